@@ -1,0 +1,134 @@
+#include "driver/command_line.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "driver/console.h"
+#include "driver/options.h"
+#include "driver/run.h"
+#include "store/layout.h"
+
+uint16_t option_flags = 0;
+int16_t mcclusky_limit = 0;
+char output_file_name[output_file_name_size];
+char option_buffer[option_buffer_size];
+uint16_t xms_size_kb = 0;
+
+namespace {
+
+// The usage block is written verbatim: "%1" .. "%4" and "$1" are marks, not formats.
+const char* const usage_lines[] = {
+    " -a     abel list              \n",
+    " -q     quine    analysis list \n",
+    " -c     open     analysis      \n",
+    " -m%1   McClusky analysis list   ",
+    "%1 表示する解析中の最少項の数  \n",
+    " -o$1   出力ﾌｧｲﾙ名の指定         ",
+    "$1 ﾌｧｲﾙ名\n",
+    " -XMS%2 XMSﾒﾓﾘのｻｲｽﾞ指定         ",
+    "%2 確保するXMSの容量  KB単位   \n",
+    " -d     memory report     list \n",
+    " -p     進行表示               \n",
+    " -X%3%4 配列のｻｲｽﾞ指定           ",
+    "%3 00 - 25 \n",
+    " -Y%3%4     〃                   ",
+    "%4 確保する個数                \n",
+    "       （例）Y05の配列に965個を確保するとき -Y05965\n",
+    "                               \n",
+};
+
+const char* const banner =
+    "==========================================================\n"
+    ";                                                        ;\n"
+    ";   JOL ver 0.6 真理値表論理式コンバ－タ                 ;\n"
+    ";                                                        ;\n"
+    ";   JOL filename option                                  ;\n"
+    ";                                                        ;\n"
+    "==========================================================\n"
+    "\n";
+
+// A prefix option matches at the start of the argument or right after a space in it.
+bool matches_prefix(const char* arg, const char* option_text) {
+  size_t n = std::strlen(option_text);
+  for (const char* word = arg;; ++word) {
+    if (std::strncmp(word, option_text, n) == 0) return true;
+    word = std::strchr(word, ' ');
+    if (word == nullptr) return false;
+  }
+}
+
+// The number at a fixed position of option_buffer, as the C library's atol reads it but
+// with 32-bit wrapping arithmetic.
+uint32_t number_at(int position) {
+  const char* p = option_buffer;
+  size_t len = std::strlen(option_buffer);
+  p += size_t(position) <= len ? size_t(position) : len;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  uint32_t value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) value = value * 10 + uint32_t(*p - '0');
+  return negative ? 0u - value : value;
+}
+
+[[noreturn]] void refuse(const char* arg, const char* what, int limit) {
+  con_printf("argument too long: %s (%s at most %d characters) !!\n", arg, what, limit);
+  end_run(1);
+}
+
+uint32_t read_number(const char* arg, int position) {
+  if (std::strlen(arg) >= size_t(option_buffer_size)) refuse(arg, "a numeric option has", option_buffer_size - 1);
+  std::strcpy(option_buffer, arg);
+  return number_at(position);
+}
+
+void apply_option(const char* arg) {
+  if (std::strcmp(arg, "-q") == 0) option_flags |= opt_quine_list;
+  if (std::strcmp(arg, "-a") == 0) option_flags |= opt_abel;
+  if (std::strcmp(arg, "-d") == 0) option_flags |= opt_memory_report;
+  if (std::strcmp(arg, "-c") == 0) option_flags |= opt_open;
+  if (matches_prefix(arg, "-m")) {
+    option_flags |= opt_mcclusky_list;
+    mcclusky_limit = int16_t(uint16_t(read_number(arg, 2)));
+  }
+  if (std::strcmp(arg, "-p") == 0) option_flags |= opt_progress;
+  if (matches_prefix(arg, "-XT")) option_flags = opt_self_test;
+  if (matches_prefix(arg, "-o")) {
+    option_flags |= opt_output_file;
+    const char* name = std::strlen(arg) >= 2 ? arg + 2 : "";
+    if (std::strlen(name) >= size_t(output_file_name_size)) refuse(arg, "an -o file name has", output_file_name_size - 1);
+    std::strcpy(output_file_name, name);
+  }
+  if (matches_prefix(arg, "-XMS")) xms_size_kb = uint16_t(read_number(arg, 4));
+  constexpr int x_order[] = {0, 1, 2, 3, 4, 5, 6, 26, 27, 22};
+  for (int t : x_order) {
+    char text[8];
+    std::snprintf(text, sizeof text, "-X%02d", t);
+    if (matches_prefix(arg, text)) limit_x[t] = read_number(arg, 4);
+  }
+  for (int t = 0; t < table_count; ++t) {
+    char text[8];
+    std::snprintf(text, sizeof text, "-Y%02d", t);
+    if (matches_prefix(arg, text)) limit_y[t] = read_number(arg, 4);
+  }
+}
+
+}  // namespace
+
+void show_usage() {
+  con_text_jp(banner);
+  for (const char* line : usage_lines) con_text_jp(line);
+  if (xms_size_kb != 0)
+    con_printf("XMS size   %-u KB\n", unsigned(xms_size_kb));
+  else
+    con_text_jp("XMSがないときはこのﾌﾟﾛｸﾞﾗﾑは使えません。\n");
+}
+
+void parse_command_line(int argc, char** argv) {
+  if (argc < 2) {
+    show_usage();
+    end_run(0);
+  }
+  option_flags = 0;
+  for (int i = 2; i < argc; ++i) apply_option(argv[i]);
+}

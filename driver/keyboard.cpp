@@ -1,0 +1,164 @@
+#include "driver/keyboard.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "driver/console.h"
+#include "driver/run.h"
+#include "store/growth.h"
+#include "store/xms.h"
+
+namespace {
+
+enum class source { none, terminal, stream };
+
+source keys = source::none;
+bool input_ended = false;
+
+// Keys already read from standard input but not yet taken.
+unsigned char pending[512];
+int pending_head = 0;
+int pending_tail = 0;
+
+// Terminal state.
+struct termios saved_mode;
+volatile sig_atomic_t mode_changed = 0;
+
+// Looking for new keys costs a system call, so it is done at most every few milliseconds;
+// the clock itself is read only every 64 polls.
+int polls_until_clock = 0;
+long long last_look_ns = -1'000'000'000;
+constexpr long long look_interval_ns = 10'000'000;
+constexpr int polls_per_clock = 64;
+
+bool owns_terminal() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+
+void set_key_mode() {
+  if (mode_changed || !owns_terminal()) return;
+  struct termios mode;
+  if (tcgetattr(STDIN_FILENO, &mode) != 0) return;
+  saved_mode = mode;
+  mode.c_lflag &= tcflag_t(~(ICANON | ECHO));
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &mode) == 0) mode_changed = 1;
+}
+
+void restore_mode() {
+  if (mode_changed) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
+    mode_changed = 0;
+  }
+}
+
+void on_fatal_signal(int sig) {
+  restore_mode();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void on_stop_signal(int sig) {
+  restore_mode();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void on_continue(int) {
+  signal(SIGTSTP, on_stop_signal);
+  set_key_mode();
+}
+
+long long now_ns() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1'000'000'000LL + ts.tv_nsec;
+}
+
+// Reads what standard input holds now, without waiting.
+void look_for_keys() {
+  if (keys == source::terminal && !owns_terminal()) return;
+  struct pollfd pfd = {STDIN_FILENO, POLLIN, 0};
+  if (poll(&pfd, 1, 0) <= 0 || !(pfd.revents & (POLLIN | POLLHUP | POLLERR))) return;
+  ssize_t n = read(STDIN_FILENO, pending, sizeof pending);
+  if (n > 0) {
+    pending_head = 0;
+    pending_tail = int(n);
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    if (keys == source::stream) input_ended = true;
+  }
+}
+
+// One key, waiting for it; -1 at the end of input.
+int wait_for_key() {
+  if (pending_head < pending_tail) return pending[pending_head++];
+  if (input_ended || keys == source::none) return -1;
+  for (;;) {
+    unsigned char c;
+    ssize_t n = read(STDIN_FILENO, &c, 1);
+    if (n == 1) return c;
+    if (n < 0 && errno == EINTR) continue;
+    input_ended = true;
+    return -1;
+  }
+}
+
+}  // namespace
+
+void keyboard_open() {
+  pending_head = pending_tail = 0;
+  input_ended = false;
+  polls_until_clock = 0;
+  last_look_ns = -1'000'000'000;
+  if (isatty(STDIN_FILENO)) {
+    keys = source::terminal;
+    set_key_mode();
+    signal(SIGINT, on_fatal_signal);
+    signal(SIGTERM, on_fatal_signal);
+    signal(SIGHUP, on_fatal_signal);
+    signal(SIGQUIT, on_fatal_signal);
+    signal(SIGTSTP, on_stop_signal);
+    signal(SIGCONT, on_continue);
+  } else {
+    struct pollfd pfd = {STDIN_FILENO, POLLIN, 0};
+    keys = poll(&pfd, 1, 0) >= 0 && !(pfd.revents & POLLNVAL) ? source::stream : source::none;
+  }
+}
+
+void keyboard_close() { restore_mode(); }
+
+void poll_quit_key() {
+  if (pending_head >= pending_tail) {
+    if (input_ended || keys == source::none) return;
+    if (--polls_until_clock > 0) return;
+    polls_until_clock = polls_per_clock;
+    long long now = now_ns();
+    if (now - last_look_ns < look_interval_ns) return;
+    last_look_ns = now;
+    look_for_keys();
+    if (pending_head >= pending_tail) return;
+  }
+  int key = pending[pending_head++];
+  if (key == 'q' || key == 'Q') confirm_abort();
+}
+
+void confirm_abort() {
+  usage_report();
+  con_text_jp("処理を中止しますか　(y/n) \n");
+  con_flush();
+  for (;;) {
+    int key = wait_for_key();
+    if (key < 0 || key == 'n' || key == 'N') {
+      con_text_jp("処理を継続します\n");
+      return;
+    }
+    if (key == 'y' || key == 'Y') {
+      xms_free();
+      end_run(1);
+    }
+  }
+}

@@ -1,0 +1,187 @@
+// The run driver.
+//
+// Start-up sizes the block and reads the command line; then attempts follow one another.
+// An attempt lays the tables out from the current limits, reads the truth table and runs
+// op 1 (prime implicants), op 2 (necessary terms) and op 3 (the equation) for every output.
+// When any table access passes a limit the limits grow at once, and the driver abandons
+// the attempt at the next stage boundary and starts another one with the grown limits,
+// reading the file anew: the first attempt runs under open analysis, the later ones under
+// cube analysis (unless -c asks for open analysis throughout). The run ends when an attempt
+// completes or when the grown tables no longer fit the block.
+#include "driver/run.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "driver/command_line.h"
+#include "driver/console.h"
+#include "driver/keyboard.h"
+#include "driver/options.h"
+#include "input/reader.h"
+#include "minimise/chart.h"
+#include "minimise/combine.h"
+#include "minimise/initial_terms.h"
+#include "minimise/terms.h"
+#include "output/abel_frame.h"
+#include "output/equation.h"
+#include "store/access.h"
+#include "store/growth.h"
+#include "store/layout.h"
+#include "store/self_test.h"
+#include "store/xms.h"
+
+void (*end_run_hook)(int status) = nullptr;
+
+namespace {
+
+int32_t series_start_count = 0;
+int32_t series_end_count = 0;
+int32_t pass_result = 0;
+
+// Length of the -o file before the run (equations only): every later attempt cuts the file
+// back to it, so that an abandoned attempt leaves no equations behind.
+off_t output_start_length = 0;
+
+// The -o file must never be the truth table itself.
+void refuse_output_onto_input(char** argv) {
+  if (!option(opt_output_file)) return;
+  struct stat in, out;
+  if (stat(argv[1], &in) != 0 || stat(output_file_name, &out) != 0) return;
+  if (in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+    con_printf("output file %s is the truth table itself !!\n", output_file_name);
+    end_run(1);
+  }
+}
+
+void remember_output_length() {
+  struct stat st;
+  output_start_length = stat(output_file_name, &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : 0;
+}
+
+void cut_output_back() {
+  struct stat st;
+  if (stat(output_file_name, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > output_start_length)
+    if (truncate(output_file_name, output_start_length) != 0) output_write_failed = true;
+}
+
+// Op 1 for the current output: false when the attempt must restart.
+bool extract_primes() {
+  do {
+    prime_count = 0;
+    series_start_count = term_count;
+    pass_result = combine_pass();
+    while (pass_result != 0) {
+      if (overflow_flag) return false;
+      pass_result = combine_pass();
+    }
+    term_count = prime_count;
+    series_end_count = prime_count;
+    reload_primes();
+    if (overflow_flag) return false;
+  } while (series_end_count != series_start_count);
+  return true;
+}
+
+// Every output of this attempt: false when the attempt must restart.
+bool analyse_outputs(bool& refused) {
+  const bool listing = option(opt_quine_list);
+  for (int32_t i = 0; i < count_out; ++i) {
+    current_output = i;
+    if (listing) con_printf("\n========== op 1     %2d ========================\n\n", i);
+    build_initial_terms(i);
+    if (overflow_flag) return false;
+    con_printf_jp("@@ No.%d 主項を抽出\n", i);
+    if (!extract_primes()) return false;
+    if (listing) con_printf("\n========== op 2     %2d =========================\n\n", i);
+    con_printf_jp("@@ No.%d 主項から必要項を選択\n", i);
+    select_necessary_terms();
+    if (overflow_flag) return false;
+    if (listing) con_printf("\n========== op 3     %2d =========================\n\n", i);
+    con_printf_jp("@@ No.%d 論理式変換\n\n", i);
+    if (output_refused) {
+      refused = true;
+      continue;
+    }
+    if (option(opt_output_file))
+      write_equation(i);
+    else
+      print_equation(i);
+  }
+  return true;
+}
+
+}  // namespace
+
+void end_run(int status) {
+  xms_free();
+  keyboard_close();
+  con_flush();
+  if (end_run_hook != nullptr) end_run_hook(status);
+  std::exit(status);
+}
+
+void run_jol(int argc, char** argv) {
+  console_open();
+  xms_size_kb = uint16_t(xms_query_free());
+  set_default_limits();
+  parse_command_line(argc, argv);
+  refuse_output_onto_input(argv);
+  const bool cut_back = option(opt_output_file) && !option(opt_abel);
+  if (cut_back) remember_output_length();
+
+  if (!(xms_allocate(xms_size_kb) & 1)) {
+    con_printf_jp("XMSにﾒﾓﾘを確保出来ない [%x]\n", unsigned(xms_error & 0xFF));
+    end_run(1);
+  }
+  keyboard_open();
+  if (option_flags == opt_self_test)
+    for (int k = 0; k < 95; ++k) xms_self_test(10240 * k);
+
+  const bool open_requested = option(opt_open);
+  bool first_attempt = true;
+  for (;;) {
+    if (!open_requested) {
+      if (first_attempt)
+        option_flags |= opt_open;
+      else
+        option_flags &= uint16_t(~opt_open);
+    }
+    if (!first_attempt && cut_back) cut_output_back();
+    first_attempt = false;
+
+    count_logic = count_out = count_in = 0;
+    pass_result = 0;
+    reset_marks();
+    output_write_failed = false;
+    compute_layout();
+    if (!layout_fits_budget()) {
+      con_text("not enough XMS memory !!\n");
+      end_run(1);
+    }
+    if (read_truth_table(argv) == 1) end_run(1);
+    if (count_in > max_inputs) {
+      con_printf("too many inputs (%d > %d) !!\n", count_in, max_inputs);
+      end_run(1);
+    }
+    if (option(opt_abel)) {
+      if (option(opt_output_file))
+        write_abel_header();
+      else
+        print_abel_header();
+    }
+    bool refused = false;
+    if (!analyse_outputs(refused)) continue;
+    if (overflow_flag) continue;
+
+    int status = refused || output_write_failed ? 1 : 0;
+    if (option(opt_abel)) {
+      int failed = option(opt_output_file) ? write_test_vectors(argv) : print_test_vectors(argv);
+      end_run(failed || status ? 1 : 0);
+    }
+    if (option(opt_memory_report)) limit_report();
+    end_run(status);
+  }
+}

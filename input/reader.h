@@ -1,0 +1,34 @@
+// The truth-table reader.
+//
+// The input is a text file in the shape of an ABEL test-vector section: somewhere after the
+// letters of "test_vectors" (in order, not necessarily adjacent) a "(" opens the header,
+// which holds the bracketed list of input names and the bracketed list of output names;
+// then every vector is "[input cells] ... [output cells ... ;". Everything outside these
+// brackets is skipped. The cells go to DB26 (inputs) and DB27 (outputs).
+#pragma once
+#include <cstdint>
+
+/// Cell values shared by the truth table and every term table. A dash is either value (an
+/// eliminated input, "c" in the file, "x" under open analysis); dont_care is "x" under cube
+/// analysis. Listings print them with "%1x" as d and e.
+inline constexpr int dash = 13;
+inline constexpr int dont_care = 14;
+
+inline constexpr int name_slots = 200;
+inline constexpr int name_size = 20;  // 19 characters and the terminating NUL
+inline constexpr int max_inputs = 16;
+
+extern char input_names[name_slots][name_size];
+extern char output_names[name_slots][name_size];
+/// Numbers of inputs, outputs and vectors of the last reading.
+extern int32_t count_in;
+extern int32_t count_out;
+extern int32_t count_logic;
+
+/// Reads the file named by argv[1] into the names, the counters, DB26 and DB27, with the -q
+/// listing. 0 when the file was read and closed; 1 after a message when it could not be
+/// opened, read or closed, or when a name list holds more than 200 names.
+int read_truth_table(char** argv);
+
+/// The value a cell character stands for, or -1 for a character that is no cell.
+int cell_value(int ch, bool open_analysis);

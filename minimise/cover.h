@@ -1,0 +1,17 @@
+// Op 2, second half: the search for a smallest cover of the minterms the essential primes
+// leave open.
+#pragma once
+#include <cstdint>
+
+/// Number of masks make_combinations left in DB07.
+extern uint32_t combination_count;
+
+/// Fills DB07[0 .. combination_count) with every n-bit mask that has k bits set, in
+/// lexicographic order of (bit 0, bit 1, ..., bit n - 1) with 0 before 1; for k > n the one
+/// mask with all n bits set.
+void make_combinations(int32_t n, int32_t k);
+
+/// Passes 9 and 10: the reduced chart of the open minterms and the non-essential primes in
+/// DB06, then the search for the cover that drops the most of those primes; the primes it
+/// keeps get term state 1. Returns overflow_flag.
+int search_minimum_cover();

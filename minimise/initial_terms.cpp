@@ -1,0 +1,154 @@
+// Initial terms of one output.
+//
+// The vectors in which the output is 1 become the terms that the combining passes start
+// from. An output cell of "x" or "c" counts as 0: don't-cares exist only on the input side.
+// Open analysis multiplies a vector with n dash cells into its 2^n points, which keeps the
+// terms simple but soon fills the tables; cube analysis keeps each vector as one cube (its
+// dash and dont_care cells included) and sorts the list by group instead.
+#include "minimise/initial_terms.h"
+
+#include "driver/console.h"
+#include "driver/keyboard.h"
+#include "driver/options.h"
+#include "input/reader.h"
+#include "minimise/terms.h"
+#include "store/access.h"
+
+int32_t term_count = 0;
+int32_t prime_count = 0;
+int32_t current_output = 0;
+
+namespace {
+
+const char* const rule_line = "-------------------------------------------\n";
+
+void take_unchanged(int32_t t, bool listing) {
+  if (listing) con_text("-----o-----o-----o-----o-----o-----o-----\n");
+  uint16_t ones = 0;
+  for (int32_t c = 0; c < count_in; ++c) {
+    uint16_t v = db11_get(c);
+    db01_put(c, t, v);
+    if (v == 1) ++ones;
+  }
+  db13_put(t, ones);
+}
+
+// Expands the dash cells of DB11 into combos terms from row t on. False on overflow.
+bool expand(int32_t t, uint32_t combos, int32_t selected, bool listing) {
+  for (uint32_t l = 0; l < combos; ++l) {
+    poll_quit_key();
+    if (overflow_flag) return false;
+    for (int32_t m = 0; m < count_in; ++m) {
+      uint32_t bit = (l >> m) & 1;
+      db22_put(m, l, bit);
+      if (listing) con_text(bit ? "1 " : "0 ");
+    }
+    if (listing) con_printf("[%2d] \n", selected);
+  }
+  if (listing) con_text(rule_line);
+  for (uint32_t l = 0; l < combos; ++l) {
+    poll_quit_key();
+    if (overflow_flag) return false;
+    uint32_t k = 0;
+    uint16_t ones = 0;
+    for (int32_t c = 0; c < count_in; ++c) {
+      uint16_t v = db11_get(c);
+      if (v == dash) v = uint16_t(db22_get(k++, l));
+      db01_put(c, uint32_t(t) + l, v);
+      if (listing) con_printf("%1d ", v);
+      if (v == 1) ++ones;
+    }
+    if (listing) con_printf("<%2d> \n", int(uint32_t(t) + l));
+    db13_put(uint32_t(t) + l, ones);
+  }
+  if (listing) con_text(rule_line);
+  return true;
+}
+
+void copy_row_01_to_03(uint32_t from, uint32_t to) {
+  for (int32_t c = 0; c < count_in; ++c) db03_put(c, to, db01_get(c, from));
+}
+
+// Stable counting sort of the list by group. False on overflow.
+bool order_by_group(bool listing) {
+  int32_t pos = 0;
+  for (int32_t g = 0; g <= count_in; ++g) {
+    if (overflow_flag) return false;
+    if (listing) con_printf_jp("∞∞∞∞∞∞∞∞∞∞∞%2d \n", g);
+    for (int32_t u = 0; u < term_count; ++u) {
+      if (db13_get(u) != g) continue;
+      if (listing)
+        for (int32_t c = 0; c < count_in; ++c) con_text(db01_get(c, u) == 1 ? "1 " : "0 ");
+      db16_put(u, uint16_t(pos));
+      if (listing) con_printf("%2d -> %2d\n", u, pos);
+      ++pos;
+    }
+  }
+  pos = 0;
+  for (int32_t repetition = 0; repetition < term_count; ++repetition) {
+    if (overflow_flag) return false;
+    for (int32_t u = 0; u < term_count; ++u) {
+      if (db16_get(u) != uint16_t(pos)) continue;
+      copy_row_01_to_03(u, pos);
+      db14_put(pos, db13_get(u));
+      ++pos;
+    }
+  }
+  for (int32_t u = 0; u < term_count; ++u) {
+    if (overflow_flag) return false;
+    for (int32_t c = 0; c < count_in; ++c) {
+      uint16_t v = db03_get(c, u);
+      db01_put(c, u, v);
+      if (listing) con_printf("%1d ", v);
+    }
+    uint16_t group = db14_get(u);
+    db13_put(u, group);
+    if (listing) con_printf("- no%2d [%2d]\n", u, group);
+  }
+  return true;
+}
+
+}  // namespace
+
+int build_initial_terms(int32_t o) {
+  const bool listing = option(opt_quine_list);
+  const bool open_analysis = option(opt_open);
+  int32_t t = 0;
+  int32_t selected = 0;
+  for (int32_t r = 0; r < count_logic; ++r) {
+    if (overflow_flag) return 1;
+    if (db27_get(o, r) != 1) continue;
+    for (int32_t c = 0; c < count_in; ++c) {
+      int v = db26_get(c, r);
+      db11_put(c, uint16_t(v));
+      if (listing) con_printf("%1x ", unsigned(v & 0xFF));
+    }
+    if (listing) con_printf("[%2d:%2d]\n", r, selected);
+    int n = 0;
+    if (open_analysis)
+      for (int32_t c = 0; c < count_in; ++c)
+        if (db11_get(c) == dash) ++n;
+    if (n == 0) {
+      take_unchanged(t, listing);
+      t += 1;
+    } else {
+      uint32_t combos = 1u << n;
+      if (!expand(t, combos, selected, listing)) return 1;
+      t += int32_t(combos);
+    }
+    ++selected;
+  }
+  term_count = t;
+  if (!open_analysis && !order_by_group(listing)) return 1;
+  if (listing) {
+    for (int32_t u = 0; u < term_count; ++u) {
+      poll_quit_key();
+      if (overflow_flag) return 1;
+      con_printf("%2d ", u);
+      for (int32_t c = 0; c < count_in; ++c) con_printf("%1x", unsigned(db01_get(c, u)));
+      con_printf("  (%2d) \n", db13_get(u));
+    }
+    con_text("\n\n");
+  }
+  return overflow_flag;
+}

@@ -1,0 +1,86 @@
+#include "output/abel_frame.h"
+
+#include <cstdio>
+
+#include "driver/console.h"
+#include "driver/options.h"
+#include "input/reader.h"
+#include "output/equation.h"
+
+namespace {
+
+// The fixed lines of the header; the file form has one more trailing blank on seven of them.
+void emit_header(std::FILE* out, bool file_form) {
+  const char* pad = file_form ? " " : "";
+  std::fprintf(out, "module     noname           %s\n\n", pad);
+  std::fprintf(out, "title      'param1'       %s\n\n", pad);
+  std::fputs("devname device\t'P16V8C'; \n\n", out);
+  std::fprintf(out, "\" Constants:               %s\n\n", pad);
+  std::fprintf(out, "H    =   1  ;               %s\n", pad);
+  std::fprintf(out, "L    =   0  ;               %s\n", pad);
+  std::fprintf(out, "x    =  .X. ;               %s\n", pad);
+  std::fprintf(out, "c    =  .C. ;               %s\n\n", pad);
+  std::fputs("\" input  pin names\n\n", out);
+  for (int i = 0; i < count_in; ++i) std::fprintf(out, "%-10s pin %3d ;\n", input_names[i], i + 2);
+  std::fputs("\n\" output pin names\n\n", out);
+  for (int i = 0; i < count_out; ++i) std::fprintf(out, "%-10s pin %3d ;\n", output_names[i], i + 12);
+  std::fputs("\nequations \n\n", out);
+}
+
+int copy_test_vectors(char** argv, std::FILE* out, bool to_file) {
+  int failed = 0;
+  std::FILE* in = std::fopen(argv[1], "r");
+  if (in == nullptr) {
+    con_text("read open err !!\n");
+    failed = 1;
+  }
+  if (to_file) {
+    out = std::fopen(output_file_name, "a");
+    if (out == nullptr) {
+      con_text("write open err !!\n");
+      failed = 1;
+    }
+  }
+  if (out != nullptr) std::fputs("test_vectors\n", out);
+  if (in != nullptr) {
+    constexpr char keyword[] = "test_vectors";
+    int matched = 0;
+    int ch;
+    while ((ch = std::getc(in)) != EOF) {
+      if (matched == 12 && out != nullptr) std::putc(ch, out);
+      if (matched < 12 && ch == keyword[matched]) ++matched;
+    }
+    if (std::ferror(in)) {
+      con_text("read open err !!\n");
+      failed = 1;
+    }
+    if (std::fclose(in) != 0) {
+      con_text("Close Error !! \n");
+      failed = 1;
+    }
+  }
+  if (to_file && out != nullptr && std::fclose(out) != 0) {
+    con_text("Close Error !! \n");
+    failed = 1;
+  }
+  return failed;
+}
+
+}  // namespace
+
+void write_abel_header() {
+  std::FILE* f = std::fopen(output_file_name, "w");
+  if (f == nullptr) {
+    con_text("write open error !!\n");
+    output_write_failed = true;
+    return;
+  }
+  emit_header(f, true);
+  if (std::fclose(f) != 0) output_write_failed = true;
+}
+
+void print_abel_header() { emit_header(stdout, false); }
+
+int write_test_vectors(char** argv) { return copy_test_vectors(argv, nullptr, true); }
+
+int print_test_vectors(char** argv) { return copy_test_vectors(argv, stdout, false); }

@@ -1,0 +1,126 @@
+// Element access to the working tables.
+//
+// Every read and write of a table goes through these accessors. Each one raises the table's
+// high-water marks, tests the indexes against the table's limits and, past a limit, sets
+// overflow_flag and grows the limits at once (the caller sees only the flag), then reads
+// or writes the element. An index that the limits accept but the layout in force does not
+// (possible only between an overflow and the restart that follows it) reads 0 and writes
+// nothing, so no access ever leaves its table's storage.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "store/layout.h"
+
+/// 1 once an access of the current attempt passed a limit. Cleared only by the driver.
+extern uint16_t overflow_flag;
+/// High-water marks: the largest column and row index asked of each table since the
+/// driver last cleared them (overflowing indexes included).
+extern uint32_t x_used[table_count];
+extern uint32_t y_used[table_count];
+
+/// Clears overflow_flag and every mark (start of an attempt).
+void reset_marks();
+
+/// Sets overflow_flag and grows the limits; the slow path of every accessor.
+[[gnu::cold, gnu::noinline]] void table_overflow();
+
+namespace table_access {
+
+template <int T>
+inline bool reach_2d(uint32_t c, uint32_t r) {
+  if (c > x_used[T]) x_used[T] = c;
+  if (r > y_used[T]) y_used[T] = r;
+  if (c > limit_x[T] || r > limit_y[T]) [[unlikely]]
+    table_overflow();
+  return c <= layout_x[T] && r <= layout_y[T];
+}
+
+template <int T>
+inline bool reach_1d(uint32_t i) {
+  if (i > y_used[T]) y_used[T] = i;
+  if (i > limit_y[T]) [[unlikely]]
+    table_overflow();
+  return i <= layout_y[T];
+}
+
+template <int T>
+inline uint16_t& cell_2d(uint32_t c, uint32_t r) {
+  return layout_base[T][size_t(r) * layout_row_words[T] + c];
+}
+
+template <int T>
+inline uint16_t get_word_2d(uint32_t c, uint32_t r) {
+  return reach_2d<T>(c, r) ? cell_2d<T>(c, r) : 0;
+}
+template <int T>
+inline void put_word_2d(uint32_t c, uint32_t r, uint16_t v) {
+  if (reach_2d<T>(c, r)) cell_2d<T>(c, r) = v;
+}
+template <int T>
+inline int get_byte_2d(uint32_t c, uint32_t r) {
+  return int8_t(uint8_t(get_word_2d<T>(c, r)));
+}
+template <int T>
+inline uint16_t get_word_1d(uint32_t i) {
+  return reach_1d<T>(i) ? layout_base[T][i] : 0;
+}
+template <int T>
+inline void put_word_1d(uint32_t i, uint16_t v) {
+  if (reach_1d<T>(i)) layout_base[T][i] = v;
+}
+template <int T>
+inline uint32_t get_long_1d(uint32_t i) {
+  if (!reach_1d<T>(i)) return 0;
+  const uint16_t* p = layout_base[T] + size_t(i) * 2;
+  return uint32_t(p[1]) << 16 | p[0];
+}
+template <int T>
+inline void put_long_1d(uint32_t i, uint32_t v) {
+  if (!reach_1d<T>(i)) return;
+  uint16_t* p = layout_base[T] + size_t(i) * 2;
+  p[0] = uint16_t(v);
+  p[1] = uint16_t(v >> 16);
+}
+
+}  // namespace table_access
+
+// The family: one write and one read accessor per table, column before row.
+#define JOL_NUM(nn) (1##nn - 100)
+#define JOL_ACCESSORS_word_2d(nn)                                                       \
+  inline void db##nn##_put(uint32_t c, uint32_t r, uint16_t v) {                        \
+    table_access::put_word_2d<JOL_NUM(nn)>(c, r, v);                                     \
+  }                                                                                     \
+  inline uint16_t db##nn##_get(uint32_t c, uint32_t r) {                                 \
+    return table_access::get_word_2d<JOL_NUM(nn)>(c, r);                                 \
+  }
+#define JOL_ACCESSORS_flag_2d(nn) JOL_ACCESSORS_word_2d(nn)
+#define JOL_ACCESSORS_byte_2d(nn)                                                       \
+  inline void db##nn##_put(uint32_t c, uint32_t r, uint32_t v) {                        \
+    table_access::put_word_2d<JOL_NUM(nn)>(c, r, uint16_t(v));                           \
+  }                                                                                     \
+  inline int db##nn##_get(uint32_t c, uint32_t r) {                                      \
+    return table_access::get_byte_2d<JOL_NUM(nn)>(c, r);                                 \
+  }
+#define JOL_ACCESSORS_word_1d(nn)                                                       \
+  inline void db##nn##_put(uint32_t i, uint16_t v) { table_access::put_word_1d<JOL_NUM(nn)>(i, v); } \
+  inline uint16_t db##nn##_get(uint32_t i) { return table_access::get_word_1d<JOL_NUM(nn)>(i); }
+#define JOL_ACCESSORS_long_1d(nn)                                                       \
+  inline void db##nn##_put(uint32_t i, uint32_t v) { table_access::put_long_1d<JOL_NUM(nn)>(i, v); } \
+  inline uint32_t db##nn##_get(uint32_t i) { return table_access::get_long_1d<JOL_NUM(nn)>(i); }
+#define JOL_ACCESSORS(nn, kind, dx, dy) JOL_ACCESSORS_##kind(nn)
+JOL_TABLES(JOL_ACCESSORS)
+#undef JOL_ACCESSORS
+
+/// Flag f of row r of the chart DB05: bit f % 8 of word f / 8. A set or clear reads and
+/// writes the word; a test reads it. The limits count words, not flags.
+inline void db05_set_bit(uint32_t f, uint32_t r) { db05_put(f / 8, r, uint16_t(db05_get(f / 8, r) | (1u << (f % 8)))); }
+inline void db05_clear_bit(uint32_t f, uint32_t r) {
+  db05_put(f / 8, r, uint16_t(db05_get(f / 8, r) & (255u - (1u << (f % 8)))));
+}
+inline int db05_test_bit(uint32_t f, uint32_t r) { return (db05_get(f / 8, r) >> (f % 8)) & 1; }
+
+/// Every position of DB06 (columns 0..X06, rows 0..Y06) reads 0 afterwards. No mark, no test.
+void db06_clear();
+/// Elements 0..Y12 of DB12 read 0 afterwards. No mark, no test.
+void db12_clear();

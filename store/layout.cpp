@@ -1,0 +1,100 @@
+#include "store/layout.h"
+
+#include <cstring>
+
+#include "driver/console.h"
+#include "driver/options.h"
+#include "store/xms.h"
+
+uint32_t limit_x[table_count];
+uint32_t limit_y[table_count];
+wide_size table_size[table_count];
+wide_size table_start[table_count];
+wide_size layout_total;
+uint32_t layout_x[table_count];
+uint32_t layout_y[table_count];
+uint32_t layout_row_words[table_count];
+uint16_t* layout_base[table_count];
+wide_size layout_physical_bytes;
+
+namespace {
+
+wide_size catalogue_size(int t) {
+  switch (table_catalogue[t].kind) {
+    case long_1d: return wide_size(limit_y[t]) * 4;
+    case word_1d: return wide_size(limit_y[t]) * 2;
+    default: return wide_size(limit_x[t]) * limit_y[t] * 2;
+  }
+}
+
+// Room that a table takes inside the block, positions at a limit included.
+wide_size physical_size(int t) {
+  wide_size x = limit_x[t], y = limit_y[t];
+  switch (table_catalogue[t].kind) {
+    case long_1d: return (y + 1) * 4;
+    case word_1d: return (y + 2) * 2;
+    default: return (x + 1) * (y + 1) * 2 + 2;
+  }
+}
+
+wide_size round_up_4(wide_size n) { return (n + 3) / 4 * 4; }
+
+void lay_out_physically() {
+  wide_size start[table_count];
+  wide_size end = 0;
+  for (int t = 0; t < table_count; ++t) {
+    start[t] = round_up_4(end);
+    end = start[t] + physical_size(t);
+  }
+  layout_physical_bytes = round_up_4(end);
+  uint8_t* block = xms_block();
+  bool fits = block != nullptr && layout_physical_bytes <= xms_block_bytes();
+  for (int t = 0; t < table_count; ++t) {
+    layout_x[t] = fits ? limit_x[t] : 0;
+    layout_y[t] = fits ? limit_y[t] : 0;
+    layout_row_words[t] = layout_x[t] + 1;
+    layout_base[t] = fits ? reinterpret_cast<uint16_t*>(block + size_t(start[t])) : nullptr;
+  }
+  if (fits) std::memset(block, 0, size_t(layout_physical_bytes));
+}
+
+}  // namespace
+
+void set_default_limits() {
+  for (int t = 0; t < table_count; ++t) {
+    limit_x[t] = table_catalogue[t].default_x;
+    limit_y[t] = table_catalogue[t].default_y;
+  }
+}
+
+void compute_layout() {
+  wide_size start = 0;
+  for (int t = 0; t < table_count; ++t) {
+    table_size[t] = catalogue_size(t);
+    table_start[t] = start;
+    start = (start + table_size[t]) / 4 * 4 + 16;
+  }
+  layout_total = start;
+  if (option(opt_memory_report)) {
+    for (int t = 0; t < table_count; ++t) con_printf("DB%02d [%5s]\n", t, wide_text(table_size[t]));
+    con_printf("TOTAL[%5s]\n", wide_text(layout_total));
+  }
+  lay_out_physically();
+}
+
+bool layout_fits_budget() {
+  if (layout_total > UINT32_MAX) return false;
+  if (!(xms_size_kb > layout_total / 1000)) return false;
+  return layout_base[0] != nullptr;
+}
+
+const char* wide_text(wide_size value) {
+  static char text[48];
+  char* p = text + sizeof text - 1;
+  *p = '\0';
+  do {
+    *--p = char('0' + int(value % 10));
+    value /= 10;
+  } while (value != 0);
+  return p;
+}

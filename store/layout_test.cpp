@@ -1,0 +1,84 @@
+#include "store/layout.h"
+
+#include <gtest/gtest.h>
+
+#include "driver/options.h"
+#include "store/xms.h"
+#include "tests/unit_support.h"
+
+namespace {
+
+TEST(Layout, DefaultTotalAndStarts) {
+  fresh_store();
+  EXPECT_EQ(layout_total, wide_size(101748));
+  EXPECT_EQ(table_size[5], wide_size(400));
+  EXPECT_EQ(table_start[0], wide_size(0));
+  EXPECT_EQ(table_start[1], wide_size(4016));  // 4000 rounded down to 4, plus the gap of 16
+  for (int t = 0; t < table_count; ++t) EXPECT_EQ(table_start[t] % 4, wide_size(0));
+}
+
+TEST(Layout, OddEndLeavesAGapOfFourteen) {
+  fresh_store();
+  limit_y[8] = 3;  // 6 bytes
+  compute_layout();
+  EXPECT_EQ(table_start[9] - table_start[8], wide_size(4 + 16));
+}
+
+TEST(Layout, ZeroLimitLeavesOnlyTheGap) {
+  fresh_store();
+  limit_x[0] = 0;
+  compute_layout();
+  EXPECT_EQ(table_size[0], wide_size(0));
+  EXPECT_EQ(table_start[1], wide_size(16));
+}
+
+struct budget_case {
+  uint16_t kb;
+  uint32_t y27;
+  bool fits;
+};
+
+void PrintTo(const budget_case& c, std::ostream* os) { *os << c.kb << "KB_Y27_" << c.y27; }
+
+class Budget : public ::testing::TestWithParam<budget_case> {};
+
+TEST_P(Budget, NeedsMoreThanTotalOverAThousand) {
+  budget_case c = GetParam();
+  fresh_store(c.kb);
+  limit_y[27] = c.y27;
+  compute_layout();
+  EXPECT_EQ(layout_fits_budget(), c.fits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Budget,
+                         ::testing::Values(budget_case{101, 200, false}, budget_case{102, 200, true},
+                                           budget_case{141, 400, false}, budget_case{142, 400, true},
+                                           budget_case{50, 200, false}, budget_case{0, 0, false}));
+
+TEST(Layout, HugeLimitsReportTheTrueSizeAndFail) {
+  fresh_store();
+  limit_x[26] = 4294967295u;
+  limit_y[26] = 4294967295u;
+  option_flags = opt_memory_report;
+  std::string out = capture_stdout(compute_layout);
+  EXPECT_NE(out.find("DB26 [36893488130239234050]"), std::string::npos);
+  EXPECT_FALSE(layout_fits_budget());
+}
+
+TEST(Layout, SizeReportLines) {
+  fresh_store();
+  option_flags = opt_memory_report;
+  std::string out = capture_stdout(compute_layout);
+  EXPECT_EQ(out.substr(0, 26), "DB00 [ 4000]\nDB01 [ 4000]\n");
+  EXPECT_NE(out.find("DB05 [  400]\n"), std::string::npos);
+  EXPECT_EQ(out.substr(out.size() - 14), "TOTAL[101748]\n");
+}
+
+TEST(Layout, StorageIsZeroedAtEveryLayout) {
+  fresh_store();
+  xms_block()[100] = 0x55;
+  compute_layout();
+  EXPECT_EQ(xms_block()[100], 0);
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+// Runs the built jol as a user would: arguments, a working directory, bytes on standard
+// input; returns standard output, the exit status and whether it ran out of time.
+#pragma once
+#include <string>
+#include <vector>
+
+struct program_result {
+  std::string out;
+  int status = -1;      // exit status, or 128 + signal
+  bool timed_out = false;
+};
+
+/// Runs JOL_BINARY with args in dir; stdin_bytes go to its standard input (then closed).
+program_result run_jol_program(const std::vector<std::string>& args, const std::string& dir,
+                               const std::string& stdin_bytes = "", int timeout_seconds = 60);
+
+/// A fresh empty directory under the system's temporary directory.
+std::string make_temp_dir();
+/// Whole content of a file ("" when missing); write_file creates or replaces one.
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+bool file_exists(const std::string& path);
+/// CP932 bytes of a UTF-8 text, as the program writes its messages.
+std::string cp932(const std::string& utf8);

@@ -1,0 +1,104 @@
+// Whole-program cases: every folder under tests/cases is one run of jol.
+//
+//   args              the arguments, one per line (the truth-table file first, usually)
+//   stdin             optional: the bytes on standard input (the operator's keys)
+//   expected_stdout   the console text, written in UTF-8 here; the program writes CP932
+//   expected_status   the exit status (0 when missing)
+//   expected_files/F  file F of the working folder after the run, byte for byte
+//   absent_files      optional: names, one per line, that must not exist after the run
+// Every other file of the folder is copied into the working folder before the run.
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+
+#include "program_runner.h"
+
+namespace {
+
+std::vector<std::string> list_dir(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') names.push_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Where two outputs first differ, shown readably.
+std::string first_difference(const std::string& want, const std::string& got) {
+  size_t i = 0;
+  while (i < want.size() && i < got.size() && want[i] == got[i]) ++i;
+  size_t line_start = want.rfind('\n', i == 0 ? 0 : i - 1);
+  line_start = line_start == std::string::npos ? 0 : line_start + 1;
+  auto show = [&](const std::string& s) {
+    std::string part = s.substr(line_start, std::min<size_t>(160, s.size() > line_start ? s.size() - line_start : 0));
+    std::string shown;
+    for (unsigned char c : part) {
+      if (c == '\n') shown += "\\n";
+      else if (c < 0x20 || c >= 0x7f) { char b[8]; snprintf(b, sizeof b, "\\x%02x", c); shown += b; }
+      else shown += char(c);
+    }
+    return shown;
+  };
+  return "at byte " + std::to_string(i) + "\n  want: " + show(want) + "\n  got:  " + show(got);
+}
+
+class WholeProgram : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(WholeProgram, MatchesExpectedOutput) {
+  const std::string case_dir = std::string(JOL_CASES_DIR) + "/" + GetParam();
+  const std::set<std::string> reserved = {"args", "stdin", "expected_stdout", "expected_status",
+                                          "expected_files", "absent_files", "README"};
+  std::string work = make_temp_dir();
+  for (const auto& name : list_dir(case_dir))
+    if (!reserved.count(name)) write_file(work + "/" + name, read_file(case_dir + "/" + name));
+  std::vector<std::string> args = lines_of(read_file(case_dir + "/args"));
+  for (auto& a : args) {
+    // "@SOURCE@" stands for the project's folder, for cases that run a shipped file.
+    size_t at = a.find("@SOURCE@");
+    if (at != std::string::npos) a.replace(at, 8, JOL_SOURCE_DIR);
+  }
+  program_result r = run_jol_program(args, work, read_file(case_dir + "/stdin"));
+  ASSERT_FALSE(r.timed_out);
+  std::string status_text = read_file(case_dir + "/expected_status");
+  int want_status = status_text.empty() ? 0 : std::stoi(status_text);
+  EXPECT_EQ(r.status, want_status);
+  std::string want = cp932(read_file(case_dir + "/expected_stdout"));
+  if (want != r.out) {
+    write_file(work + "/actual_stdout", r.out);
+    ADD_FAILURE() << "stdout differs " << first_difference(want, r.out) << "\n  (whole output in " << work
+                  << "/actual_stdout)";
+  }
+  for (const auto& name : list_dir(case_dir + "/expected_files")) {
+    std::string want_file = read_file(case_dir + "/expected_files/" + name);
+    std::string got_file = read_file(work + "/" + name);
+    EXPECT_TRUE(file_exists(work + "/" + name)) << name << " was not written";
+    if (want_file != got_file) ADD_FAILURE() << name << " differs " << first_difference(want_file, got_file);
+  }
+  for (const auto& name : lines_of(read_file(case_dir + "/absent_files")))
+    EXPECT_FALSE(file_exists(work + "/" + name)) << name << " should not exist";
+}
+
+std::string case_name(const ::testing::TestParamInfo<std::string>& info) {
+  std::string n = info.param;
+  for (char& c : n)
+    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+  return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WholeProgram, ::testing::ValuesIn(list_dir(JOL_CASES_DIR)), case_name);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(WholeProgram);
+
+}  // namespace
