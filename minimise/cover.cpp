@@ -39,9 +39,6 @@ uint32_t previous_kept_sum = 0;
 
 bool build_reduced_chart() {
   essential = others = columns = rows = 0;
-  best_mask = 0;
-  best_dropped = 0;
-  kept_sum = previous_kept_sum = 0;
   for (int32_t p = 0; p < prime_count; ++p) {
     if (!loop_head("9a", p, prime_count)) return false;
     if (db15_get(p) == term_in) {
@@ -105,8 +102,15 @@ void examine_cover(uint32_t mask, uint32_t dropped, int32_t terms) {
   if (listed) con_printf_jp("\n冗長度[%3d] LEVEL %2d 項数 %2d\n\n", redundancy, kept_sum, terms);
 }
 
-// Pass 10. False on overflow.
-bool search_levels() {
+}  // namespace
+
+bool search_levels(int32_t w, int32_t u, int32_t e) {
+  columns = others = w;
+  rows = u;
+  essential = e;
+  best_mask = 0;
+  best_dropped = 0;
+  kept_sum = previous_kept_sum = 0;
   int32_t terms = 0;
   const int32_t last_level = columns > 1 ? columns : 1;
   for (int32_t k = 1; k <= last_level; ++k) {
@@ -137,6 +141,10 @@ bool search_levels() {
     if (!(best_mask >> c & 1)) db15_put(db20_get(c), term_in);
   return true;
 }
+
+uint32_t chosen_drop_mask() { return best_mask; }
+
+namespace {
 
 // A chart wider than a mask: an exact branch and bound over DB06.
 void search_exactly() {
@@ -182,7 +190,7 @@ int search_minimum_cover() {
   if (!build_reduced_chart()) return 1;
   if (columns > widest_mask) {
     search_exactly();
-  } else if (!search_levels()) {
+  } else if (!search_levels(columns, rows, essential)) {
     return 1;
   }
   if (uncovered) {

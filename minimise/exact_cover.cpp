@@ -1,104 +1,405 @@
 // Exact minimum cover by branch and bound.
 //
-// The search picks the open row with the fewest columns still allowed, and tries each of
-// them in turn; once a column has been tried it is excluded from the branches after it, so
-// no cover is met twice. A branch is cut when the columns taken plus a lower bound on the
-// columns still needed cannot beat the best cover found. The bound is the size of a set of
-// open rows no two of which share an allowed column (each needs a column of its own),
-// gathered greedily from the rows with the fewest allowed columns.
+// Each node of the search first reduces its chart until nothing changes: a row with a
+// single column left forces that column; a row whose columns include all the columns of
+// another row is dropped (covering the other covers it); a column whose rows all lie in
+// another column's rows is dropped (the other does at least as well), and so is a column
+// that covers nothing. What remains may fall apart into blocks that share no column: each
+// block is solved on its own. Otherwise the search branches on the row with the fewest
+// columns: each of its columns in turn is taken, and excluded from the branches after it.
+// A branch is cut when the columns taken plus a lower bound cannot beat the best cover
+// known: the bound counts open rows no two of which share a column, gathered greedily
+// from the shortest rows. A greedy cover gives the first bound to beat.
 #include "minimise/exact_cover.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cmath>
+#include <numeric>
 
 namespace {
 
 using bits = std::vector<uint64_t>;
 
-struct search {
-  const std::vector<bits>& covering;
-  size_t words;
-  void (*step)();
-  std::vector<int> taken;
-  std::vector<int> best;
-  bool have_best = false;
-};
+inline bool test(const bits& b, int i) { return b[size_t(i) >> 6] >> (i & 63) & 1; }
+inline void set(bits& b, int i) { b[size_t(i) >> 6] |= uint64_t(1) << (i & 63); }
+inline void clear(bits& b, int i) { b[size_t(i) >> 6] &= ~(uint64_t(1) << (i & 63)); }
 
-bool test(const bits& b, int i) { return b[size_t(i) / 64] >> (i % 64) & 1; }
-
-int count_and(const bits& a, const bits& b) {
+inline int count_and(const bits& a, const bits& b) {
   int n = 0;
   for (size_t w = 0; w < a.size(); ++w) n += std::popcount(a[w] & b[w]);
   return n;
 }
 
-bool intersects(const bits& a, const bits& b) {
+inline bool any_and(const bits& a, const bits& b) {
   for (size_t w = 0; w < a.size(); ++w)
     if (a[w] & b[w]) return true;
   return false;
 }
 
-// open: rows not yet covered; allowed: columns not excluded.
-void explore(search& s, const std::vector<int>& open, const bits& allowed) {
-  s.step();
-  if (open.empty()) {
-    if (!s.have_best || s.taken.size() < s.best.size()) {
-      s.best = s.taken;
-      s.have_best = true;
-    }
-    return;
-  }
-  // Choose the row to branch on, and find the lower bound.
-  std::vector<std::pair<int, int>> by_size;  // (allowed columns, row)
-  by_size.reserve(open.size());
-  for (int r : open) {
-    int n = count_and(s.covering[r], allowed);
-    if (n == 0) return;  // this row can no longer be covered
-    by_size.push_back({n, r});
-  }
-  std::sort(by_size.begin(), by_size.end());
-  size_t bound = 0;
-  bits used(s.words, 0);
-  for (auto [n, r] : by_size) {
-    bits mine(s.words);
-    for (size_t w = 0; w < s.words; ++w) mine[w] = s.covering[r][w] & allowed[w];
-    if (intersects(mine, used)) continue;
-    ++bound;
-    for (size_t w = 0; w < s.words; ++w) used[w] |= mine[w];
-  }
-  if (s.have_best && s.taken.size() + bound >= s.best.size()) return;
+// Whether a & mask is a subset of b.
+inline bool subset_within(const bits& a, const bits& b, const bits& mask) {
+  for (size_t w = 0; w < a.size(); ++w)
+    if (a[w] & mask[w] & ~b[w]) return false;
+  return true;
+}
 
-  int row = by_size.front().second;
-  bits still_allowed = allowed;
-  for (size_t w = 0; w < s.words; ++w) {
-    uint64_t candidates = s.covering[row][w] & allowed[w];
-    while (candidates) {
-      int c = int(w * 64) + std::countr_zero(candidates);
-      candidates &= candidates - 1;
-      std::vector<int> rest;
-      rest.reserve(open.size());
-      for (int r : open)
-        if (!test(s.covering[r], c)) rest.push_back(r);
-      s.taken.push_back(c);
-      explore(s, rest, still_allowed);
-      s.taken.pop_back();
-      still_allowed[size_t(c) / 64] &= ~(uint64_t(1) << (c % 64));
-      if (s.have_best && s.taken.size() + 1 >= s.best.size()) return;
+template <typename F>
+inline void for_each(const bits& b, F f) {
+  for (size_t w = 0; w < b.size(); ++w)
+    for (uint64_t v = b[w]; v; v &= v - 1) f(int(w * 64) + std::countr_zero(v));
+}
+
+struct problem {
+  std::vector<bits> row_columns;  // per row: the columns covering it
+  std::vector<bits> column_rows;  // per column: the rows it covers
+  size_t row_words;
+  size_t column_words;
+  void (*step)();
+};
+
+// One node: the rows still open and the columns still allowed.
+struct node {
+  bits rows;
+  bits columns;
+};
+
+// Reduces the node; the forced columns are appended to taken. False when some open row has
+// no column left.
+bool reduce(const problem& p, node& n, std::vector<int>& taken) {
+  std::vector<int> row_list, column_list;
+  std::vector<int> row_size, column_size;
+  for (bool changed = true; changed;) {
+    changed = false;
+    // Forced columns.
+    bool forced = true;
+    while (forced) {
+      forced = false;
+      bool infeasible = false;
+      for_each(n.rows, [&](int r) {
+        if (infeasible || forced) return;
+        int k = count_and(p.row_columns[r], n.columns);
+        if (k == 0) {
+          infeasible = true;
+        } else if (k == 1) {
+          int c = -1;
+          for (size_t w = 0; w < n.columns.size() && c < 0; ++w)
+            if (uint64_t v = p.row_columns[r][w] & n.columns[w]) c = int(w * 64) + std::countr_zero(v);
+          taken.push_back(c);
+          clear(n.columns, c);
+          for (size_t w = 0; w < n.rows.size(); ++w) n.rows[w] &= ~p.column_rows[c][w];
+          forced = true;
+          changed = true;
+        }
+      });
+      if (infeasible) return false;
+    }
+    // Rows implied by a smaller row.
+    row_list.clear();
+    for_each(n.rows, [&](int r) { row_list.push_back(r); });
+    row_size.assign(row_list.size(), 0);
+    for (size_t i = 0; i < row_list.size(); ++i) row_size[i] = count_and(p.row_columns[row_list[i]], n.columns);
+    std::vector<size_t> order(row_list.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return row_size[a] < row_size[b]; });
+    for (size_t i = 0; i < order.size(); ++i) {
+      int r1 = row_list[order[i]];
+      if (!test(n.rows, r1)) continue;
+      for (size_t j = i + 1; j < order.size(); ++j) {
+        int r2 = row_list[order[j]];
+        if (!test(n.rows, r2)) continue;
+        if (subset_within(p.row_columns[r1], p.row_columns[r2], n.columns)) {
+          clear(n.rows, r2);
+          changed = true;
+        }
+      }
+    }
+    // Columns that another column does at least as well as.
+    column_list.clear();
+    for_each(n.columns, [&](int c) { column_list.push_back(c); });
+    column_size.assign(column_list.size(), 0);
+    for (size_t i = 0; i < column_list.size(); ++i) {
+      column_size[i] = count_and(p.column_rows[column_list[i]], n.rows);
+      if (column_size[i] == 0) {
+        clear(n.columns, column_list[i]);
+        changed = true;
+      }
+    }
+    order.resize(column_list.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return column_size[a] > column_size[b]; });
+    for (size_t i = 0; i < order.size(); ++i) {
+      int c1 = column_list[order[i]];
+      if (!test(n.columns, c1)) continue;
+      for (size_t j = i + 1; j < order.size(); ++j) {
+        int c2 = column_list[order[j]];
+        if (!test(n.columns, c2)) continue;
+        if (subset_within(p.column_rows[c2], p.column_rows[c1], n.rows)) {
+          clear(n.columns, c2);
+          changed = true;
+        }
+      }
     }
   }
+  return true;
+}
+
+// Rows pairwise without a shared column: each needs a column of its own.
+int lower_bound(const problem& p, const node& n) {
+  std::vector<std::pair<int, int>> by_size;
+  for_each(n.rows, [&](int r) { by_size.push_back({count_and(p.row_columns[r], n.columns), r}); });
+  std::sort(by_size.begin(), by_size.end());
+  bits used(p.column_words, 0);
+  int bound = 0;
+  for (auto [size, r] : by_size) {
+    (void)size;
+    if (any_and(p.row_columns[r], used)) continue;
+    ++bound;
+    for (size_t w = 0; w < used.size(); ++w) used[w] |= p.row_columns[r][w] & n.columns[w];
+  }
+  return bound;
+}
+
+// The Lagrangian bound of the node, from multipliers u (one per row, warm-started by the
+// caller and improved here by subgradient steps): for any u >= 0,
+//   L(u) = sum of u over the open rows + sum over the allowed columns of min(0, 1 - u(c)),
+// where u(c) is the sum of u over the open rows of column c, is at most the size of every
+// cover. reduced[c] receives 1 - u(c) for the best u found.
+double lagrangian_bound(const problem& p, const node& n, std::vector<double>& u, size_t limit,
+                        std::vector<double>& reduced, int iterations) {
+  std::vector<int> rows, columns;
+  for_each(n.rows, [&](int r) { rows.push_back(r); });
+  for_each(n.columns, [&](int c) { columns.push_back(c); });
+  // Column lists restricted to the open rows.
+  std::vector<std::vector<int>> column_rows(columns.size());
+  for (size_t i = 0; i < columns.size(); ++i)
+    for (size_t w = 0; w < n.rows.size(); ++w)
+      for (uint64_t v = p.column_rows[size_t(columns[i])][w] & n.rows[w]; v; v &= v - 1)
+        column_rows[i].push_back(int(w * 64) + std::countr_zero(v));
+  std::vector<double> best_u = u;
+  double best = -1;
+  double lambda = 2.0;
+  int stale = 0;
+  std::vector<double> g(p.row_columns.size());
+  std::vector<double> rc(columns.size());
+  for (int it = 0; it < iterations; ++it) {
+    double value = 0;
+    for (int r : rows) value += u[size_t(r)];
+    for (size_t i = 0; i < columns.size(); ++i) {
+      double s = 1;
+      for (int r : column_rows[i]) s -= u[size_t(r)];
+      rc[i] = s;
+      if (s < 0) value += s;
+    }
+    if (value > best + 1e-9) {
+      best = value;
+      best_u = u;
+      stale = 0;
+    } else if (++stale >= 5) {
+      lambda /= 2;
+      stale = 0;
+      if (lambda < 1e-3) break;
+    }
+    if (std::ceil(best - 1e-6) >= double(limit)) break;
+    // Subgradient: 1 - (number of chosen columns covering r).
+    for (int r : rows) g[size_t(r)] = 1;
+    for (size_t i = 0; i < columns.size(); ++i)
+      if (rc[i] < 0)
+        for (int r : column_rows[i]) g[size_t(r)] -= 1;
+    double norm = 0;
+    for (int r : rows) {
+      if (u[size_t(r)] <= 0 && g[size_t(r)] < 0) g[size_t(r)] = 0;
+      norm += g[size_t(r)] * g[size_t(r)];
+    }
+    if (norm == 0) break;  // u is optimal
+    double step = lambda * (double(limit) - value) / norm;
+    for (int r : rows) u[size_t(r)] = std::max(0.0, u[size_t(r)] + step * g[size_t(r)]);
+  }
+  u = best_u;
+  reduced.assign(p.column_rows.size(), 0);
+  for (size_t i = 0; i < columns.size(); ++i) {
+    double s = 1;
+    for (int r : column_rows[i]) s -= u[size_t(r)];
+    reduced[size_t(columns[i])] = s;
+  }
+  return best;
+}
+
+// A cover by always taking the column that covers the most open rows.
+std::vector<int> greedy_cover(const problem& p, node n) {
+  std::vector<int> chosen;
+  while (std::any_of(n.rows.begin(), n.rows.end(), [](uint64_t w) { return w != 0; })) {
+    int best = -1, best_count = 0;
+    for_each(n.columns, [&](int c) {
+      int k = count_and(p.column_rows[c], n.rows);
+      if (k > best_count) {
+        best = c;
+        best_count = k;
+      }
+    });
+    if (best < 0) break;
+    chosen.push_back(best);
+    clear(n.columns, best);
+    for (size_t w = 0; w < n.rows.size(); ++w) n.rows[w] &= ~p.column_rows[best][w];
+  }
+  return chosen;
+}
+
+// Splits the open rows into blocks that share no allowed column.
+std::vector<bits> blocks_of(const problem& p, const node& n) {
+  std::vector<bits> blocks;
+  bits left = n.rows;
+  for (;;) {
+    int start = -1;
+    for (size_t w = 0; w < left.size() && start < 0; ++w)
+      if (left[w]) start = int(w * 64) + std::countr_zero(left[w]);
+    if (start < 0) break;
+    bits block(p.row_words, 0);
+    bits reach(p.column_words, 0);
+    std::vector<int> queue = {start};
+    set(block, start);
+    clear(left, start);
+    while (!queue.empty()) {
+      int r = queue.back();
+      queue.pop_back();
+      bits fresh(p.column_words);
+      for (size_t w = 0; w < fresh.size(); ++w) {
+        fresh[w] = p.row_columns[r][w] & n.columns[w] & ~reach[w];
+        reach[w] |= fresh[w];
+      }
+      for_each(fresh, [&](int c) {
+        for (size_t w = 0; w < left.size(); ++w) {
+          uint64_t v = p.column_rows[c][w] & left[w];
+          left[w] &= ~v;
+          block[w] |= v;
+          for (; v; v &= v - 1) queue.push_back(int(w * 64) + std::countr_zero(v));
+        }
+      });
+    }
+    blocks.push_back(block);
+  }
+  return blocks;
+}
+
+// The fewest columns covering the node's rows, if fewer than limit columns do; else an
+// empty result with found false.
+struct answer {
+  bool found;
+  std::vector<int> columns;
+};
+
+answer solve(const problem& p, node n, size_t limit, std::vector<double> u, int depth);
+
+answer solve_block(const problem& p, const node& n, size_t limit, std::vector<double>& u, int depth) {
+  // Seed the bound with a greedy cover of this block.
+  std::vector<int> greedy = greedy_cover(p, n);
+  answer best{false, {}};
+  if (greedy.size() < limit) {
+    best = {true, greedy};
+    limit = greedy.size();
+  }
+  if (limit == 0 || size_t(lower_bound(p, n)) >= limit) return best;
+  std::vector<double> reduced;
+  double bound = lagrangian_bound(p, n, u, limit, reduced, depth == 0 ? 400 : 80);
+  if (std::ceil(bound - 1e-6) >= double(limit)) return best;
+  // A column whose reduced cost lifts the bound to the limit is in no better cover.
+  node trimmed = n;
+  bool trimmed_any = false;
+  for_each(n.columns, [&](int c) {
+    if (reduced[size_t(c)] > 0 && std::ceil(bound + reduced[size_t(c)] - 1e-6) >= double(limit)) {
+      clear(trimmed.columns, c);
+      trimmed_any = true;
+    }
+  });
+  if (trimmed_any) {
+    answer sub = solve(p, trimmed, limit, u, depth + 1);
+    return sub.found ? sub : best;
+  }
+  // Branch on the row with the fewest columns (the lowest row among equals).
+  int row = -1, row_size = 0;
+  for_each(n.rows, [&](int r) {
+    int k = count_and(p.row_columns[r], n.columns);
+    if (row < 0 || k < row_size) {
+      row = r;
+      row_size = k;
+    }
+  });
+  // Its columns, the ones of least reduced cost first.
+  std::vector<std::pair<double, int>> candidates;
+  for (size_t w = 0; w < n.columns.size(); ++w)
+    for (uint64_t v = p.row_columns[row][w] & n.columns[w]; v; v &= v - 1) {
+      int c = int(w * 64) + std::countr_zero(v);
+      candidates.push_back({reduced[size_t(c)], c});
+    }
+  std::stable_sort(candidates.begin(), candidates.end());
+  node rest = n;
+  for (auto [cost, c] : candidates) {
+    (void)cost;
+    if (limit <= 1) break;
+    node child = rest;
+    clear(child.columns, c);
+    for (size_t w = 0; w < child.rows.size(); ++w) child.rows[w] &= ~p.column_rows[c][w];
+    answer sub = solve(p, child, limit - 1, u, depth + 1);
+    if (sub.found) {
+      sub.columns.push_back(c);
+      best = {true, sub.columns};
+      limit = sub.columns.size();
+    }
+    clear(rest.columns, c);
+    if (size_t(lower_bound(p, rest)) >= limit) break;
+  }
+  return best;
+}
+
+answer solve(const problem& p, node n, size_t limit, std::vector<double> u, int depth) {
+  p.step();
+  std::vector<int> taken;
+  if (!reduce(p, n, taken)) return {false, {}};
+  if (taken.size() >= limit) return {false, {}};
+  size_t left = limit - taken.size();
+  std::vector<bits> blocks = blocks_of(p, n);
+  std::vector<int> result = taken;
+  for (size_t b = 0; b < blocks.size(); ++b) {
+    node part{blocks[b], n.columns};
+    // Every other block needs at least its own lower bound.
+    size_t others = 0;
+    for (size_t o = b + 1; o < blocks.size(); ++o) others += size_t(lower_bound(p, node{blocks[o], n.columns}));
+    if (others >= left) return {false, {}};
+    answer sub = solve_block(p, part, left - others, u, depth);
+    if (!sub.found) return {false, {}};
+    left -= sub.columns.size();
+    result.insert(result.end(), sub.columns.begin(), sub.columns.end());
+  }
+  return {true, result};
 }
 
 }  // namespace
 
 std::vector<int> minimum_cover(const std::vector<bits>& covering, int columns, void (*step)()) {
-  size_t words = (size_t(columns) + 63) / 64;
-  search s{covering, words, step, {}, {}, false};
-  std::vector<int> open;
-  for (size_t r = 0; r < covering.size(); ++r) open.push_back(int(r));
-  bits allowed(words, 0);
-  for (int c = 0; c < columns; ++c) allowed[size_t(c) / 64] |= uint64_t(1) << (c % 64);
-  explore(s, open, allowed);
-  std::sort(s.best.begin(), s.best.end());
-  return s.best;
+  problem p;
+  p.row_words = (covering.size() + 63) / 64;
+  p.column_words = (size_t(columns) + 63) / 64;
+  p.step = step;
+  p.row_columns.assign(covering.size(), bits(p.column_words, 0));
+  p.column_rows.assign(size_t(columns), bits(p.row_words, 0));
+  for (size_t r = 0; r < covering.size(); ++r)
+    for (int c = 0; c < columns; ++c)
+      if (test(covering[r], c)) {
+        set(p.row_columns[r], c);
+        set(p.column_rows[size_t(c)], int(r));
+      }
+  node root{bits(p.row_words, 0), bits(p.column_words, 0)};
+  for (size_t r = 0; r < covering.size(); ++r) set(root.rows, int(r));
+  for (int c = 0; c < columns; ++c) set(root.columns, c);
+  // Start every row's multiplier at the share it would have if each of its columns had to
+  // pay for it evenly.
+  std::vector<double> u(covering.size(), 0);
+  for (size_t r = 0; r < covering.size(); ++r) {
+    int k = count_and(p.row_columns[r], root.columns);
+    u[r] = k > 0 ? 1.0 / k : 0;
+  }
+  answer a = solve(p, root, size_t(columns) + 1, u, 0);
+  std::sort(a.columns.begin(), a.columns.end());
+  return a.columns;
 }
