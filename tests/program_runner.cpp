@@ -18,14 +18,17 @@
 
 program_result run_jol_program(const std::vector<std::string>& args, const std::string& dir,
                                const std::string& stdin_bytes, int timeout_seconds) {
-  int out_pipe[2], in_pipe[2];
-  if (pipe(out_pipe) != 0 || pipe(in_pipe) != 0) throw std::runtime_error("pipe");
+  // The keys are a file, so that all of them are there before the program looks for them.
+  std::string keys_path = make_temp_dir() + "/keys";
+  write_file(keys_path, stdin_bytes);
+  int out_pipe[2];
+  if (pipe(out_pipe) != 0) throw std::runtime_error("pipe");
   pid_t pid = fork();
   if (pid == 0) {
-    dup2(in_pipe[0], 0);
+    int keys = open(stdin_bytes.empty() ? "/dev/null" : keys_path.c_str(), O_RDONLY);
+    dup2(keys, 0);
+    close(keys);
     dup2(out_pipe[1], 1);
-    close(in_pipe[0]);
-    close(in_pipe[1]);
     close(out_pipe[0]);
     close(out_pipe[1]);
     if (chdir(dir.c_str()) != 0) _exit(125);
@@ -36,17 +39,7 @@ program_result run_jol_program(const std::vector<std::string>& args, const std::
     execv(JOL_BINARY, argv.data());
     _exit(126);
   }
-  close(in_pipe[0]);
   close(out_pipe[1]);
-  signal(SIGPIPE, SIG_IGN);
-  // The keys are all there before the program looks for them.
-  size_t written = 0;
-  while (written < stdin_bytes.size()) {
-    ssize_t n = write(in_pipe[1], stdin_bytes.data() + written, stdin_bytes.size() - written);
-    if (n <= 0) break;
-    written += size_t(n);
-  }
-  close(in_pipe[1]);
   program_result result;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
   char buffer[65536];
@@ -68,6 +61,8 @@ program_result run_jol_program(const std::vector<std::string>& args, const std::
   close(out_pipe[0]);
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
+  unlink(keys_path.c_str());
+  rmdir(keys_path.substr(0, keys_path.rfind('/')).c_str());
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   return result;
 }

@@ -10,7 +10,8 @@ struct program_result {
   bool timed_out = false;
 };
 
-/// Runs JOL_BINARY with args in dir; stdin_bytes go to its standard input (then closed).
+/// Runs JOL_BINARY with args in dir; its standard input is a file holding stdin_bytes
+/// (/dev/null when empty).
 program_result run_jol_program(const std::vector<std::string>& args, const std::string& dir,
                                const std::string& stdin_bytes = "", int timeout_seconds = 60);
 

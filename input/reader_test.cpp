@@ -1,0 +1,103 @@
+#include "input/reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "driver/options.h"
+#include "store/access.h"
+#include "tests/unit_support.h"
+
+namespace {
+
+int read_file_named(const std::string& path) {
+  std::string name = path;
+  char program[] = "jol";
+  char* argv[] = {program, name.data(), nullptr};
+  return read_truth_table(argv);
+}
+
+std::string temp_file(const std::string& bytes) {
+  char name[] = "/tmp/jol_reader_XXXXXX";
+  int fd = mkstemp(name);
+  std::FILE* f = fdopen(fd, "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  return name;
+}
+
+TEST(Reader, SurvivesAnyBytes) {
+  std::mt19937 rng(7);
+  // Bytes biased towards the ones the reader acts on, so that headers and vectors occur.
+  const std::string interesting = "test_vectors([],;]x01cLlHh \n\t-> X";
+  for (int trial = 0; trial < 400; ++trial) {
+    fresh_store();
+    // Small limits, so that cells pass them and the tables grow during the reading.
+    limit_x[26] = limit_x[27] = 2;
+    limit_y[26] = limit_y[27] = 3;
+    compute_layout();
+    option_flags = trial % 2 ? opt_open | opt_quine_list : opt_quine_list;
+    std::string bytes = trial % 3 == 0 ? "test_vectors (" : "";
+    size_t length = rng() % 3000;
+    for (size_t i = 0; i < length; ++i)
+      bytes += rng() % 4 ? interesting[rng() % interesting.size()] : char(rng() % 256);
+    std::string path = temp_file(bytes);
+    int result = 0;
+    std::string out = capture_stdout([&] { result = read_file_named(path); });
+    std::remove(path.c_str());
+    ASSERT_TRUE(result == 0 || out.find("too many names") != std::string::npos) << "trial " << trial;
+    ASSERT_GE(count_in, 1);
+    ASSERT_GE(count_out, 1);
+    ASSERT_LE(count_in, name_slots);
+    for (int i = 0; i < name_slots; ++i) ASSERT_LT(std::strlen(input_names[i]), size_t(name_size));
+  }
+}
+
+TEST(Reader, NamesAreCutAndListsOfMoreThanTwoHundredRefused) {
+  fresh_store();
+  std::string names;
+  for (int i = 0; i < 200; ++i) names += (i ? "," : "") + std::string(30, char('a' + i % 26));
+  std::string path = temp_file("test_vectors ([" + names + "] -> [y])");
+  EXPECT_EQ(read_file_named(path), 0);
+  EXPECT_EQ(count_in, 200);
+  EXPECT_EQ(std::string(input_names[199]), std::string(19, char('a' + 199 % 26)));
+  std::remove(path.c_str());
+
+  path = temp_file("test_vectors ([" + names + ",z] -> [y])");
+  int result = 0;
+  std::string out = capture_stdout([&] { result = read_file_named(path); });
+  EXPECT_EQ(result, 1);
+  EXPECT_NE(out.find("too many names"), std::string::npos);
+  std::remove(path.c_str());
+}
+
+TEST(Reader, DirectoryOrUnreadableFileIsAReadError) {
+  fresh_store();
+  int result = 0;
+  std::string out = capture_stdout([&] { result = read_file_named("/tmp"); });
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(out, "read open err !!\n");
+  out = capture_stdout([&] { result = read_file_named("/nonexistent/t.tt"); });
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(out, "read open err !!\n");
+}
+
+TEST(Reader, CellsBeyondTheLimitsGrowThemAndReadingGoesOn) {
+  fresh_store();
+  std::string text = "test_vectors ([a] -> [y])\n";
+  for (int i = 0; i < 150; ++i) text += "[1] -> [1];\n";
+  std::string path = temp_file(text);
+  std::string out = capture_stdout([&] { EXPECT_EQ(read_file_named(path), 0); });
+  std::remove(path.c_str());
+  EXPECT_EQ(out, ".");  // DB26 passes row 100; DB27 holds 200 rows
+  EXPECT_EQ(count_logic, 150);
+  EXPECT_EQ(overflow_flag, 1);
+  EXPECT_EQ(limit_y[26], 202u);
+  EXPECT_EQ(limit_y[27], 200u);
+  EXPECT_EQ(y_used[27], 149u);
+}
+
+}  // namespace
