@@ -41,6 +41,9 @@ bool is_ascii(const char* s) {
 }  // namespace
 
 void console_open() {
+  static bool opened = false;
+  if (opened) return;
+  opened = true;
   stdout_is_terminal = isatty(STDOUT_FILENO) != 0;
   if (!stdout_is_terminal) {
     static char buffer[1 << 16];

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "driver/command_line.h"
 #include "driver/console.h"
@@ -125,6 +126,12 @@ void end_run(int status) {
 
 void run_jol(int argc, char** argv) {
   console_open();
+  // The start state of a run (a harness may run the program more than once in a process).
+  option_flags = 0;
+  mcclusky_limit = 0;
+  std::memset(output_file_name, 0, sizeof output_file_name);
+  output_start_length = 0;
+  xms_free();
   xms_size_kb = uint16_t(xms_query_free());
   set_default_limits();
   parse_command_line(argc, argv);
