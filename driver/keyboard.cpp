@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "driver/console.h"
+#include "driver/fast_paths.h"
 #include "driver/run.h"
 #include "store/growth.h"
 #include "store/xms.h"
@@ -19,6 +20,10 @@ enum class source { none, terminal, stream };
 
 source keys = source::none;
 bool input_ended = false;
+
+// Whether the last look found keys: then the next one is made as soon as they are taken,
+// so that keys that are all there at once are taken one per poll, without gaps.
+bool keys_were_waiting = false;
 
 // Keys already read from standard input but not yet taken.
 unsigned char pending[512];
@@ -85,6 +90,7 @@ void look_for_keys() {
   struct pollfd pfd = {STDIN_FILENO, POLLIN, 0};
   if (poll(&pfd, 1, 0) <= 0 || !(pfd.revents & (POLLIN | POLLHUP | POLLERR))) return;
   ssize_t n = read(STDIN_FILENO, pending, sizeof pending);
+  keys_were_waiting = n > 0;
   if (n > 0) {
     pending_head = 0;
     pending_tail = int(n);
@@ -111,6 +117,7 @@ int wait_for_key() {
 
 void keyboard_open() {
   pending_head = pending_tail = 0;
+  keys_were_waiting = false;
   input_ended = false;
   polls_until_clock = 0;
   last_look_ns = -1'000'000'000;
@@ -134,17 +141,29 @@ void keyboard_close() { restore_mode(); }
 void poll_quit_key() {
   if (pending_head >= pending_tail) {
     if (input_ended || keys == source::none) return;
-    if (--polls_until_clock > 0) return;
-    polls_until_clock = polls_per_clock;
-    long long now = now_ns();
-    if (now - last_look_ns < look_interval_ns) return;
-    last_look_ns = now;
+    if (!keys_were_waiting) {
+      if (--polls_until_clock > 0) return;
+      polls_until_clock = polls_per_clock;
+      long long now = now_ns();
+      if (now - last_look_ns < look_interval_ns) return;
+      last_look_ns = now;
+    }
+    keys_were_waiting = false;
     look_for_keys();
     if (pending_head >= pending_tail) return;
   }
   int key = pending[pending_head++];
   if (key == 'q' || key == 'Q') confirm_abort();
 }
+
+bool keyboard_quiet() {
+  if (pending_head < pending_tail) return false;
+  if (input_ended || keys == source::none) return true;
+  look_for_keys();
+  return pending_head >= pending_tail;
+}
+
+bool fast_path_allowed() { return !reference_build && keyboard_quiet(); }
 
 void confirm_abort() {
   usage_report();

@@ -16,6 +16,10 @@ void keyboard_close();
 /// dropped.
 void poll_quit_key();
 
+/// Whether no key is waiting now: none read and not yet taken, and none that standard input
+/// holds (it may look, reading what is there for the polls to come).
+bool keyboard_quiet();
+
 /// Shows the usage report and asks whether to stop: "y"/"Y" ends the run with status 1,
 /// "n"/"N" (or the end of input) goes on; other keys are ignored.
 void confirm_abort();

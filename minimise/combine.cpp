@@ -9,12 +9,20 @@
 // primes of the series and runs another series, until the number of primes stops changing.
 #include "minimise/combine.h"
 
+#include <algorithm>
+#include <bit>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
 #include "driver/console.h"
+#include "driver/fast_paths.h"
 #include "driver/keyboard.h"
 #include "driver/options.h"
 #include "input/reader.h"
 #include "minimise/terms.h"
 #include "store/access.h"
+#include "store/raw.h"
 
 namespace {
 
@@ -23,20 +31,30 @@ bool cells_differ(uint16_t a, uint16_t b) {
   return !((a == dont_care && b == dash) || (a == dash && b == dont_care));
 }
 
-void print_cells_04(uint32_t row) {
-  for (int32_t m = 0; m < count_in; ++m) con_printf("%1x", unsigned(db04_get(m, row)));
+// The combination of terms k and l, which differ in input `at` only: marks both, makes the
+// new term k with a dash at `at`, with the progress and listing lines. False when a table
+// passed its limit (the pass then stops).
+bool make_combination(int32_t k, int32_t l, int32_t at, uint16_t ones, int32_t& made, bool listing,
+                      bool progress) {
+  db12_put(k, 1);
+  db12_put(l, 1);
+  db10_put(made, ones);
+  for (int32_t m = 0; m < count_in; ++m) db04_put(m, made, db01_get(m, k));
+  db04_put(at, made, dash);
+  if (progress) con_printf("%u pass 11\n", unsigned(current_output));
+  if (overflow_flag) return false;
+  if (listing) {
+    con_printf("no.%2d  %2d -- %2d   ", made, k, l);
+    for (int32_t m = 0; m < count_in; ++m) con_printf("%1x", unsigned(db04_get(m, made)));
+    con_printf("(%2d) \n", db10_get(made));
+  }
+  ++made;
+  return true;
 }
 
-}  // namespace
-
-int32_t combine_pass() {
-  const bool listing = option(opt_quine_list);
-  const bool progress = option(opt_progress);
-
-  // Combining step.
-  if (listing) con_char('\n');
-  db12_clear();
-  int32_t made = 0;
+// Every pair of terms of adjacent groups, in the order group, term, partner. False on
+// overflow.
+bool combine_one_by_one(int32_t& made, bool listing, bool progress) {
   for (int32_t j = 0; j < count_in; ++j) {
     poll_quit_key();
     for (int32_t k = 0; k < term_count; ++k) {
@@ -56,23 +74,158 @@ int32_t combine_pass() {
             at = m;
           }
         }
-        if (differences != 1) continue;
-        db12_put(k, 1);
-        db12_put(l, 1);
-        db10_put(made, ones);
-        for (int32_t m = 0; m < count_in; ++m) db04_put(m, made, db01_get(m, k));
-        db04_put(at, made, dash);
-        if (progress) con_printf("%u pass 11\n", unsigned(current_output));
-        if (overflow_flag) return pass_overflowed;
-        if (listing) {
-          con_printf("no.%2d  %2d -- %2d   ", made, k, l);
-          print_cells_04(made);
-          con_printf("(%2d) \n", db10_get(made));
-        }
-        ++made;
+        if (differences == 1 && !make_combination(k, l, at, ones, made, listing, progress)) return false;
       }
     }
   }
+  return true;
+}
+
+// The cells of a term as bit masks over the inputs.
+struct packed_term {
+  uint16_t ones = 0, zeros = 0, dashes = 0, dont_cares = 0;
+  // Two terms differ in an input unless their cells there are equal or dash against
+  // dont_care: the inputs where the classes 0, 1 and "either" differ.
+  uint32_t class_key() const { return uint32_t(ones) << 16 | zeros; }
+  uint64_t exact_key() const {
+    return uint64_t(ones) << 48 | uint64_t(zeros) << 32 | uint64_t(dashes) << 16 | dont_cares;
+  }
+};
+
+// Packs rows [0, rows) of a term table; false when a cell holds no term value.
+bool pack_rows(int table, int32_t rows, std::vector<packed_term>& out) {
+  out.assign(size_t(rows), packed_term{});
+  for (int32_t r = 0; r < rows; ++r) {
+    const uint16_t* row = raw_row(table, uint32_t(r));
+    packed_term& t = out[size_t(r)];
+    for (int32_t m = 0; m < count_in; ++m) {
+      uint16_t bit = uint16_t(1u << m);
+      switch (row[m]) {
+        case 0: t.zeros |= bit; break;
+        case 1: t.ones |= bit; break;
+        case dash: t.dashes |= bit; break;
+        case dont_care: t.dont_cares |= bit; break;
+        default: return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Polls now and then: the fast forms run only while no key is waiting.
+struct occasional_poll {
+  uint32_t left = 0;
+  void operator()() {
+    if (left-- == 0) {
+      left = 4095;
+      poll_quit_key();
+    }
+  }
+};
+
+enum class outcome { done, overflowed, not_taken };
+
+// The same combinations in the same order, each term's partners found directly: a partner
+// of term k in the next group has a 1 in the one input where they differ, where k has a 0
+// or an "either" cell, and the same classes everywhere else.
+outcome combine_by_classes(int32_t& made, bool listing, bool progress) {
+  if (term_count <= 0) return outcome::done;
+  // The one-by-one form reads every row and group of the list, all written before in this
+  // attempt: those reads raise no mark. Take this form only where that holds.
+  if (count_in > 16 || y_used[13] + 1 < uint32_t(term_count) || y_used[1] + 1 < uint32_t(term_count) ||
+      x_used[1] + 1 < uint32_t(count_in))
+    return outcome::not_taken;
+  std::vector<packed_term> terms;
+  if (!pack_rows(1, term_count, terms)) return outcome::not_taken;
+  std::vector<std::vector<int32_t>> groups(size_t(count_in) + 1);
+  for (int32_t k = 0; k < term_count; ++k) {
+    uint16_t g = raw_word(13, uint32_t(k));
+    if (g != std::popcount(terms[size_t(k)].ones)) return outcome::not_taken;
+    groups[g].push_back(k);
+  }
+  // Terms by class pattern, in index order within a pattern.
+  std::vector<std::pair<uint32_t, int32_t>> by_class(static_cast<size_t>(term_count));
+  for (int32_t k = 0; k < term_count; ++k) by_class[size_t(k)] = {terms[size_t(k)].class_key(), k};
+  std::sort(by_class.begin(), by_class.end());
+  std::unordered_map<uint32_t, std::pair<size_t, size_t>> ranges;
+  ranges.reserve(by_class.size());
+  for (size_t i = 0; i < by_class.size();) {
+    size_t e = i;
+    while (e < by_class.size() && by_class[e].first == by_class[i].first) ++e;
+    ranges[by_class[i].first] = {i, e};
+    i = e;
+  }
+  occasional_poll poll;
+  std::vector<std::pair<int32_t, int32_t>> partners;  // (partner, input)
+  for (int32_t j = 0; j < count_in; ++j) {
+    poll();
+    for (int32_t k : groups[size_t(j)]) {
+      poll();
+      const packed_term& t = terms[size_t(k)];
+      partners.clear();
+      for (int32_t a = 0; a < count_in; ++a) {
+        uint16_t bit = uint16_t(1u << a);
+        if (t.ones & bit) continue;
+        auto it = ranges.find(uint32_t(t.ones | bit) << 16 | uint16_t(t.zeros & ~bit));
+        if (it == ranges.end()) continue;
+        for (size_t i = it->second.first; i < it->second.second; ++i) partners.push_back({by_class[i].second, a});
+      }
+      std::sort(partners.begin(), partners.end());
+      uint16_t ones = uint16_t(std::popcount(t.ones));
+      for (auto [l, a] : partners)
+        if (!make_combination(k, l, a, ones, made, listing, progress)) return outcome::overflowed;
+    }
+  }
+  return outcome::done;
+}
+
+// Marks every new term that repeats an earlier one. False on overflow.
+bool mark_duplicates_one_by_one(int32_t made) {
+  for (int32_t d = 0; d < made; ++d) {
+    poll_quit_key();
+    for (int32_t e = d + 1; e < made; ++e) {
+      if (db12_get(e) == 0) {
+        bool same = true;
+        for (int32_t m = 0; m < count_in && same; ++m) same = db04_get(m, d) == db04_get(m, e);
+        if (same) db12_put(e, 1);
+      }
+      if (overflow_flag) return false;
+    }
+  }
+  return true;
+}
+
+// The same marks by hashing the new terms. Where the one-by-one form would pass the limit
+// of DB12 (its first scan reads every mark), that form is left to do it.
+outcome mark_duplicates_by_hashing(int32_t made) {
+  if (made < 2) return outcome::done;
+  if (uint32_t(made - 1) > limit_y[12] || count_in > 16) return outcome::not_taken;
+  std::vector<packed_term> terms;
+  if (!pack_rows(4, made, terms)) return outcome::not_taken;
+  std::unordered_set<uint64_t> seen;
+  seen.reserve(size_t(made));
+  occasional_poll poll;
+  for (int32_t d = 0; d < made; ++d) {
+    poll();
+    if (!seen.insert(terms[size_t(d)].exact_key()).second) db12_put(d, 1);
+  }
+  raise_y_mark(12, uint32_t(made - 1));  // the first scan reads every mark
+  return outcome::done;
+}
+
+}  // namespace
+
+int32_t combine_pass() {
+  const bool listing = option(opt_quine_list);
+  const bool progress = option(opt_progress);
+
+  // Combining step.
+  if (listing) con_char('\n');
+  db12_clear();
+  int32_t made = 0;
+  outcome combined = fast_path_allowed() ? combine_by_classes(made, listing, progress) : outcome::not_taken;
+  if (combined == outcome::overflowed) return pass_overflowed;
+  if (combined == outcome::not_taken && !combine_one_by_one(made, listing, progress)) return pass_overflowed;
 
   // Carry-over step: the terms that merged with nothing are primes.
   for (int32_t u = 0; u < term_count; ++u) {
@@ -87,17 +240,8 @@ int32_t combine_pass() {
   // Duplicate step: mark every new term that repeats an earlier one.
   if (listing) con_char('\n');
   db12_clear();
-  for (int32_t d = 0; d < made; ++d) {
-    poll_quit_key();
-    for (int32_t e = d + 1; e < made; ++e) {
-      if (db12_get(e) == 0) {
-        bool same = true;
-        for (int32_t m = 0; m < count_in && same; ++m) same = db04_get(m, d) == db04_get(m, e);
-        if (same) db12_put(e, 1);
-      }
-      if (overflow_flag) return pass_overflowed;
-    }
-  }
+  outcome marked = fast_path_allowed() ? mark_duplicates_by_hashing(made) : outcome::not_taken;
+  if (marked == outcome::not_taken && !mark_duplicates_one_by_one(made)) return pass_overflowed;
 
   // Next-list step: the first copy of every new term, in the order made.
   int32_t t = 0;

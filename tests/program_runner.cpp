@@ -16,8 +16,8 @@
 #include <sstream>
 #include <stdexcept>
 
-program_result run_jol_program(const std::vector<std::string>& args, const std::string& dir,
-                               const std::string& stdin_bytes, int timeout_seconds) {
+program_result run_program(const char* binary, const std::vector<std::string>& args, const std::string& dir,
+                           const std::string& stdin_bytes, int timeout_seconds) {
   // The keys are a file, so that all of them are there before the program looks for them.
   std::string keys_path = make_temp_dir() + "/keys";
   write_file(keys_path, stdin_bytes);
@@ -33,10 +33,10 @@ program_result run_jol_program(const std::vector<std::string>& args, const std::
     close(out_pipe[1]);
     if (chdir(dir.c_str()) != 0) _exit(125);
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(JOL_BINARY));
+    argv.push_back(const_cast<char*>(binary));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(JOL_BINARY, argv.data());
+    execv(binary, argv.data());
     _exit(126);
   }
   close(out_pipe[1]);

@@ -10,10 +10,16 @@ struct program_result {
   bool timed_out = false;
 };
 
-/// Runs JOL_BINARY with args in dir; its standard input is a file holding stdin_bytes
+/// Runs binary with args in dir; its standard input is a file holding stdin_bytes
 /// (/dev/null when empty).
-program_result run_jol_program(const std::vector<std::string>& args, const std::string& dir,
-                               const std::string& stdin_bytes = "", int timeout_seconds = 60);
+program_result run_program(const char* binary, const std::vector<std::string>& args, const std::string& dir,
+                           const std::string& stdin_bytes = "", int timeout_seconds = 60);
+
+/// The same for the built jol.
+inline program_result run_jol_program(const std::vector<std::string>& args, const std::string& dir,
+                                      const std::string& stdin_bytes = "", int timeout_seconds = 60) {
+  return run_program(JOL_BINARY, args, dir, stdin_bytes, timeout_seconds);
+}
 
 /// A fresh empty directory under the system's temporary directory.
 std::string make_temp_dir();

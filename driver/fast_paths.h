@@ -1,0 +1,23 @@
+// Whether a stage may take its fast path.
+//
+// Every stage has a straightforward form, which makes each of its table accesses one by
+// one, and where it pays, a fast form that gives exactly the same output, the same table
+// contents where they are read later, and the same high-water marks, overflows and growth
+// reports. The reference build (JOL_REFERENCE) keeps the straightforward forms only; it is
+// what the fast forms are compared with.
+//
+// A fast form polls the keyboard less often than each step would. That changes nothing
+// while no key is waiting (a key that arrives later is taken at some later poll either
+// way), so the fast forms are used only then: keys that are already waiting, such as those
+// of a file or pipe on standard input, are taken one per step exactly as the straightforward
+// forms take them.
+#pragma once
+
+#ifdef JOL_REFERENCE
+inline constexpr bool reference_build = true;
+#else
+inline constexpr bool reference_build = false;
+#endif
+
+/// No key waiting and not the reference build.
+bool fast_path_allowed();

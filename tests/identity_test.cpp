@@ -1,0 +1,139 @@
+// The fast forms of the stages against the straightforward build: on thousands of seeded
+// tables, with every option and with table limits small enough that tables overflow, grow
+// and the analysis restarts in every stage, both builds must print the same bytes, exit
+// with the same status and write the same output file.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program_runner.h"
+
+namespace {
+
+struct generated_case {
+  std::string table;
+  std::vector<std::string> args;
+  std::string keys;
+};
+
+std::string cell(std::mt19937& rng, int x_percent) {
+  int r = int(rng() % 100);
+  if (r < x_percent) return rng() % 5 ? "x" : "c";
+  return rng() % 2 ? "1" : "0";
+}
+
+// A random table: a few inputs and outputs, rows with x and c cells, some repeated.
+std::string random_table(std::mt19937& rng, int inputs, int outputs, int rows, int x_percent) {
+  std::ostringstream t;
+  t << "module r\ntest_vectors\n([";
+  for (int i = 0; i < inputs; ++i) t << (i ? ", " : "") << "i" << i;
+  t << "] -> [";
+  for (int o = 0; o < outputs; ++o) t << (o ? ", " : "") << "o" << o;
+  t << "])\n";
+  std::vector<std::string> lines;
+  for (int r = 0; r < rows; ++r) {
+    std::string line = "[";
+    for (int i = 0; i < inputs; ++i) line += (i ? ", " : "") + cell(rng, x_percent);
+    line += "] -> [";
+    for (int o = 0; o < outputs; ++o) {
+      int v = int(rng() % 10);
+      line += std::string(o ? ", " : "") + (v < 5 ? "1" : v < 9 ? "0" : "x");
+    }
+    line += "];\n";
+    lines.push_back(line);
+    if (rng() % 8 == 0) lines.push_back(line);
+  }
+  for (const auto& l : lines) t << l;
+  t << "end\n";
+  return t.str();
+}
+
+// Small limits for a few tables: each overflow grows them and the analysis restarts.
+void add_limits(std::mt19937& rng, std::vector<std::string>& args) {
+  static const char* const x_tables[] = {"00", "01", "02", "03", "04", "05", "06", "22", "26", "27"};
+  int count = int(rng() % 5);
+  for (int i = 0; i < count; ++i) {
+    char text[16];
+    if (rng() % 3 == 0)
+      std::snprintf(text, sizeof text, "-X%s%u", x_tables[rng() % 10], unsigned(rng() % 6));
+    else
+      std::snprintf(text, sizeof text, "-Y%02u%u", unsigned(rng() % 28), unsigned(rng() % 12));
+    args.push_back(text);
+  }
+}
+
+generated_case make_case(unsigned seed) {
+  std::mt19937 rng(seed);
+  generated_case c;
+  int inputs = 1 + int(rng() % 6);
+  int outputs = 1 + int(rng() % 3);
+  int rows = 1 + int(rng() % (inputs <= 3 ? 10 : 24));
+  c.table = random_table(rng, inputs, outputs, rows, int(rng() % 40));
+  c.args = {"t.tt"};
+  static const char* const flags[] = {"-q", "-p", "-d", "-c", "-a"};
+  for (const char* f : flags)
+    if (rng() % 4 == 0) c.args.push_back(f);
+  if (rng() % 3 == 0) c.args.push_back("-m" + std::to_string(rng() % 8));
+  if (rng() % 4 == 0) c.args.push_back("-oout.txt");
+  add_limits(rng, c.args);
+  if (rng() % 10 == 0) c.args.push_back("-XMS" + std::to_string(100 + rng() % 200));
+  // Now and then keys on standard input: fast forms must then take them exactly as the
+  // straightforward forms do.
+  if (rng() % 12 == 0) {
+    static const char* const key_sets[] = {"xq", "qn", "abcqNq", "Qy", "zzzzq"};
+    c.keys = key_sets[rng() % 5];
+  }
+  return c;
+}
+
+struct run_outcome {
+  program_result result;
+  std::string file;
+};
+
+run_outcome run_with(const char* binary, const generated_case& c, const std::string& dir) {
+  write_file(dir + "/t.tt", c.table);
+  std::remove((dir + "/out.txt").c_str());
+  run_outcome o;
+  o.result = run_program(binary, c.args, dir, c.keys, 20);
+  o.file = read_file(dir + "/out.txt");
+  return o;
+}
+
+class Identity : public ::testing::TestWithParam<int> {};
+
+TEST_P(Identity, FastFormsPrintWhatTheStraightforwardBuildPrints) {
+  const int block = GetParam();
+  std::string dir = make_temp_dir();
+  int compared = 0, timed_out = 0;
+  for (int i = 0; i < 500; ++i) {
+    unsigned seed = unsigned(block * 500 + i);
+    generated_case c = make_case(seed);
+    run_outcome fast = run_with(JOL_BINARY, c, dir);
+    run_outcome reference = run_with(JOL_REFERENCE_BINARY, c, dir);
+    if (fast.result.timed_out || reference.result.timed_out) {
+      ++timed_out;
+      continue;
+    }
+    ++compared;
+    std::string args;
+    for (const auto& a : c.args) args += a + " ";
+    if (fast.result.out != reference.result.out || fast.result.status != reference.result.status ||
+        fast.file != reference.file) {
+      ADD_FAILURE() << "seed " << seed << ": jol " << args << (c.keys.empty() ? "" : "with keys " + c.keys)
+                    << "\nstatus " << fast.result.status << " vs " << reference.result.status << ", output "
+                    << fast.result.out.size() << " vs " << reference.result.out.size() << " bytes\n--- table ---\n"
+                    << c.table;
+      break;
+    }
+  }
+  EXPECT_GT(compared, 450) << timed_out << " runs timed out";
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Identity, ::testing::Range(0, 6));
+
+}  // namespace
