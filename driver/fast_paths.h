@@ -21,3 +21,8 @@ inline constexpr bool reference_build = false;
 
 /// No key waiting and not the reference build.
 bool fast_path_allowed();
+
+/// What a fast form did: all its work, or its work up to an overflow (where the
+/// straightforward form would have stopped too), or nothing at all, when it does not apply
+/// (the straightforward form must then do the work).
+enum class fast_outcome { done, overflowed, not_taken };

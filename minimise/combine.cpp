@@ -123,24 +123,22 @@ struct occasional_poll {
   }
 };
 
-enum class outcome { done, overflowed, not_taken };
-
 // The same combinations in the same order, each term's partners found directly: a partner
 // of term k in the next group has a 1 in the one input where they differ, where k has a 0
 // or an "either" cell, and the same classes everywhere else.
-outcome combine_by_classes(int32_t& made, bool listing, bool progress) {
-  if (term_count <= 0) return outcome::done;
+fast_outcome combine_by_classes(int32_t& made, bool listing, bool progress) {
+  if (term_count <= 0) return fast_outcome::done;
   // The one-by-one form reads every row and group of the list, all written before in this
   // attempt: those reads raise no mark. Take this form only where that holds.
   if (count_in > 16 || y_used[13] + 1 < uint32_t(term_count) || y_used[1] + 1 < uint32_t(term_count) ||
       x_used[1] + 1 < uint32_t(count_in))
-    return outcome::not_taken;
+    return fast_outcome::not_taken;
   std::vector<packed_term> terms;
-  if (!pack_rows(1, term_count, terms)) return outcome::not_taken;
+  if (!pack_rows(1, term_count, terms)) return fast_outcome::not_taken;
   std::vector<std::vector<int32_t>> groups(size_t(count_in) + 1);
   for (int32_t k = 0; k < term_count; ++k) {
     uint16_t g = raw_word(13, uint32_t(k));
-    if (g != std::popcount(terms[size_t(k)].ones)) return outcome::not_taken;
+    if (g != std::popcount(terms[size_t(k)].ones)) return fast_outcome::not_taken;
     groups[g].push_back(k);
   }
   // Terms by class pattern, in index order within a pattern.
@@ -173,10 +171,10 @@ outcome combine_by_classes(int32_t& made, bool listing, bool progress) {
       std::sort(partners.begin(), partners.end());
       uint16_t ones = uint16_t(std::popcount(t.ones));
       for (auto [l, a] : partners)
-        if (!make_combination(k, l, a, ones, made, listing, progress)) return outcome::overflowed;
+        if (!make_combination(k, l, a, ones, made, listing, progress)) return fast_outcome::overflowed;
     }
   }
-  return outcome::done;
+  return fast_outcome::done;
 }
 
 // Marks every new term that repeats an earlier one. False on overflow.
@@ -197,11 +195,11 @@ bool mark_duplicates_one_by_one(int32_t made) {
 
 // The same marks by hashing the new terms. Where the one-by-one form would pass the limit
 // of DB12 (its first scan reads every mark), that form is left to do it.
-outcome mark_duplicates_by_hashing(int32_t made) {
-  if (made < 2) return outcome::done;
-  if (uint32_t(made - 1) > limit_y[12] || count_in > 16) return outcome::not_taken;
+fast_outcome mark_duplicates_by_hashing(int32_t made) {
+  if (made < 2) return fast_outcome::done;
+  if (uint32_t(made - 1) > limit_y[12] || count_in > 16) return fast_outcome::not_taken;
   std::vector<packed_term> terms;
-  if (!pack_rows(4, made, terms)) return outcome::not_taken;
+  if (!pack_rows(4, made, terms)) return fast_outcome::not_taken;
   std::unordered_set<uint64_t> seen;
   seen.reserve(size_t(made));
   occasional_poll poll;
@@ -210,7 +208,7 @@ outcome mark_duplicates_by_hashing(int32_t made) {
     if (!seen.insert(terms[size_t(d)].exact_key()).second) db12_put(d, 1);
   }
   raise_y_mark(12, uint32_t(made - 1));  // the first scan reads every mark
-  return outcome::done;
+  return fast_outcome::done;
 }
 
 }  // namespace
@@ -223,9 +221,9 @@ int32_t combine_pass() {
   if (listing) con_char('\n');
   db12_clear();
   int32_t made = 0;
-  outcome combined = fast_path_allowed() ? combine_by_classes(made, listing, progress) : outcome::not_taken;
-  if (combined == outcome::overflowed) return pass_overflowed;
-  if (combined == outcome::not_taken && !combine_one_by_one(made, listing, progress)) return pass_overflowed;
+  fast_outcome combined = fast_path_allowed() ? combine_by_classes(made, listing, progress) : fast_outcome::not_taken;
+  if (combined == fast_outcome::overflowed) return pass_overflowed;
+  if (combined == fast_outcome::not_taken && !combine_one_by_one(made, listing, progress)) return pass_overflowed;
 
   // Carry-over step: the terms that merged with nothing are primes.
   for (int32_t u = 0; u < term_count; ++u) {
@@ -240,8 +238,8 @@ int32_t combine_pass() {
   // Duplicate step: mark every new term that repeats an earlier one.
   if (listing) con_char('\n');
   db12_clear();
-  outcome marked = fast_path_allowed() ? mark_duplicates_by_hashing(made) : outcome::not_taken;
-  if (marked == outcome::not_taken && !mark_duplicates_one_by_one(made)) return pass_overflowed;
+  fast_outcome marked = fast_path_allowed() ? mark_duplicates_by_hashing(made) : fast_outcome::not_taken;
+  if (marked == fast_outcome::not_taken && !mark_duplicates_one_by_one(made)) return pass_overflowed;
 
   // Next-list step: the first copy of every new term, in the order made.
   int32_t t = 0;

@@ -7,12 +7,16 @@
 // dash and dont_care cells included) and sorts the list by group instead.
 #include "minimise/initial_terms.h"
 
+#include <vector>
+
 #include "driver/console.h"
+#include "driver/fast_paths.h"
 #include "driver/keyboard.h"
 #include "driver/options.h"
 #include "input/reader.h"
 #include "minimise/terms.h"
 #include "store/access.h"
+#include "store/raw.h"
 
 int32_t term_count = 0;
 int32_t prime_count = 0;
@@ -69,6 +73,47 @@ void copy_row_01_to_03(uint32_t from, uint32_t to) {
   for (int32_t c = 0; c < count_in; ++c) db03_put(c, to, db01_get(c, from));
 }
 
+void copy_term_to_position(uint32_t u, uint32_t pos) {
+  copy_row_01_to_03(u, pos);
+  db14_put(pos, db13_get(u));
+}
+
+// The ordered copy: as many scans of the list as it has terms, each copying the terms whose
+// new position is the next one. False on overflow.
+bool copy_in_order_by_scans() {
+  int32_t pos = 0;
+  for (int32_t repetition = 0; repetition < term_count; ++repetition) {
+    if (overflow_flag) return false;
+    for (int32_t u = 0; u < term_count; ++u) {
+      if (db16_get(u) != uint16_t(pos)) continue;
+      copy_term_to_position(u, pos);
+      ++pos;
+    }
+  }
+  return true;
+}
+
+// The same copies in the same order without the scans: a scan copies the next positions as
+// long as their terms stand further down the list than the one copied before, and every
+// scan begins with the overflow test. The reads of DB16 (written just before, for every
+// term) change no mark.
+fast_outcome copy_in_order_by_runs() {
+  if (overflow_flag || term_count > 65536 || (term_count > 0 && y_used[16] + 1 < uint32_t(term_count)))
+    return fast_outcome::not_taken;
+  std::vector<int32_t> term_at(size_t(term_count), -1);
+  for (int32_t u = 0; u < term_count; ++u) {
+    uint16_t pos = raw_word(16, uint32_t(u));
+    if (pos >= term_count || term_at[pos] >= 0) return fast_outcome::not_taken;
+    term_at[pos] = u;
+  }
+  for (int32_t pos = 0; pos < term_count; ++pos) {
+    if (pos > 0 && term_at[size_t(pos)] < term_at[size_t(pos) - 1] && overflow_flag) return fast_outcome::overflowed;
+    copy_term_to_position(uint32_t(term_at[size_t(pos)]), uint32_t(pos));
+  }
+  // The next scan (or the copy back, after the last one) tests the flag first.
+  return overflow_flag ? fast_outcome::overflowed : fast_outcome::done;
+}
+
 // Stable counting sort of the list by group. False on overflow.
 bool order_by_group(bool listing) {
   int32_t pos = 0;
@@ -84,16 +129,9 @@ bool order_by_group(bool listing) {
       ++pos;
     }
   }
-  pos = 0;
-  for (int32_t repetition = 0; repetition < term_count; ++repetition) {
-    if (overflow_flag) return false;
-    for (int32_t u = 0; u < term_count; ++u) {
-      if (db16_get(u) != uint16_t(pos)) continue;
-      copy_row_01_to_03(u, pos);
-      db14_put(pos, db13_get(u));
-      ++pos;
-    }
-  }
+  fast_outcome copied = fast_path_allowed() ? copy_in_order_by_runs() : fast_outcome::not_taken;
+  if (copied == fast_outcome::overflowed) return false;
+  if (copied == fast_outcome::not_taken && !copy_in_order_by_scans()) return false;
   for (int32_t u = 0; u < term_count; ++u) {
     if (overflow_flag) return false;
     for (int32_t c = 0; c < count_in; ++c) {
