@@ -12,6 +12,9 @@
 // of a file or pipe on standard input, are taken one per step exactly as the straightforward
 // forms take them.
 #pragma once
+#include <cstdint>
+
+#include "driver/keyboard.h"
 
 #ifdef JOL_REFERENCE
 inline constexpr bool reference_build = true;
@@ -26,3 +29,15 @@ bool fast_path_allowed();
 /// straightforward form would have stopped too), or nothing at all, when it does not apply
 /// (the straightforward form must then do the work).
 enum class fast_outcome { done, overflowed, not_taken };
+
+/// Polls the keyboard on every 4096th call: the fast forms run only while no key is waiting,
+/// and a key that comes later is taken a little later.
+struct occasional_poll {
+  uint32_t left = 0;
+  void operator()() {
+    if (left-- == 0) {
+      left = 4095;
+      poll_quit_key();
+    }
+  }
+};

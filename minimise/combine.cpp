@@ -112,17 +112,6 @@ bool pack_rows(int table, int32_t rows, std::vector<packed_term>& out) {
   return true;
 }
 
-// Polls now and then: the fast forms run only while no key is waiting.
-struct occasional_poll {
-  uint32_t left = 0;
-  void operator()() {
-    if (left-- == 0) {
-      left = 4095;
-      poll_quit_key();
-    }
-  }
-};
-
 // The same combinations in the same order, each term's partners found directly: a partner
 // of term k in the next group has a 1 in the one input where they differ, where k has a 0
 // or an "either" cell, and the same classes everywhere else.
