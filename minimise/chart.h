@@ -23,6 +23,12 @@ void list_chart(const char* label);
 /// DB09[m] := 1 when a prime with term state 1 covers minterm m, else 0.
 void mark_covered_minterms();
 
+/// Words per chart row that hold flags of the primes.
+uint32_t chart_words();
+/// Whether every flag of the chart (prime_count primes, minterm_count minterms) has been
+/// reached by an accessor in this attempt, with no overflow since.
+bool chart_marked();
+
 /// The pass line (with -p) at the start of a pass; false when overflow_flag is set.
 bool pass_start(const char* line);
 /// The head of each step of a long loop: keyboard, progress line "%u pass <name> i/total"

@@ -9,16 +9,19 @@
 // wide for a 32-bit mask is searched exactly by a branch and bound instead.
 #include "minimise/cover.h"
 
+#include <algorithm>
 #include <bit>
 #include <vector>
 
 #include "driver/console.h"
+#include "driver/fast_paths.h"
 #include "driver/keyboard.h"
 #include "driver/options.h"
 #include "minimise/chart.h"
 #include "minimise/exact_cover.h"
 #include "minimise/terms.h"
 #include "store/access.h"
+#include "store/raw.h"
 
 uint32_t combination_count = 0;
 
@@ -37,6 +40,43 @@ uint32_t best_dropped = 0;
 uint32_t kept_sum = 0;
 uint32_t previous_kept_sum = 0;
 
+// The reduced chart written directly: every position the one-by-one form writes lies
+// inside the limits of DB06, and the flags, marks and states it reads were all reached
+// before. False when this form does not apply.
+bool fill_reduced_chart_directly() {
+  if (!fast_path_allowed() || overflow_flag || !chart_marked() || y_used[9] + 1 < uint32_t(minterm_count) ||
+      y_used[15] + 1 < uint32_t(prime_count))
+    return false;
+  int32_t last_open = -1;
+  for (int32_t m = 0; m < minterm_count; ++m)
+    if (raw_word(9, uint32_t(m)) != 1) last_open = m;
+  if (last_open >= 0 && (uint32_t(prime_count) - 1 > limit_x[6] || uint32_t(last_open) > limit_y[6])) return false;
+  std::vector<int32_t> kept_primes;
+  for (int32_t p = 0; p < prime_count; ++p)
+    if (raw_word(15, uint32_t(p)) != term_in) kept_primes.push_back(p);
+  const bool progress = option(opt_progress);
+  occasional_poll poll;
+  for (int32_t m = 0; m < minterm_count; ++m) {
+    poll();
+    bool open = raw_word(9, uint32_t(m)) != 1;
+    if (progress) con_printf("%u pass %s %u/%u\n", unsigned(current_output), open ? "9b" : "9c", unsigned(m), unsigned(minterm_count));
+    if (!open) continue;
+    const uint16_t* flags = raw_row(5, uint32_t(m));
+    uint16_t* row = raw_row_for_write(6, uint32_t(rows));
+    for (size_t c = 0; c < kept_primes.size(); ++c) {
+      int32_t p = kept_primes[c];
+      if (flags[p / 8] >> (p % 8) & 1) row[c] = 1;
+    }
+    columns = int32_t(kept_primes.size());
+    ++rows;
+  }
+  if (last_open >= 0) {
+    raise_x_mark(6, uint32_t(prime_count) - 1);
+    raise_y_mark(6, uint32_t(last_open));
+  }
+  return true;
+}
+
 bool build_reduced_chart() {
   essential = others = columns = rows = 0;
   for (int32_t p = 0; p < prime_count; ++p) {
@@ -49,6 +89,7 @@ bool build_reduced_chart() {
     }
   }
   db06_clear();
+  if (fill_reduced_chart_directly()) return true;
   for (int32_t m = 0; m < minterm_count; ++m) {
     if (db09_get(m) == 1) {
       if (!loop_head("9c", m, minterm_count)) return false;
@@ -66,6 +107,17 @@ bool build_reduced_chart() {
     ++rows;
   }
   return true;
+}
+
+// The choice among complete covers: only the first row of a cover can change it, since the
+// kept sum is the same for every row.
+void choose(uint32_t mask, uint32_t dropped) {
+  if (dropped > best_dropped) {
+    best_mask = mask;
+    best_dropped = dropped;
+  } else if (dropped == best_dropped && kept_sum > previous_kept_sum) {
+    best_mask = mask;
+  }
 }
 
 // Evaluates the mask a second time when it is a complete cover: the -m listing and the
@@ -90,16 +142,86 @@ void examine_cover(uint32_t mask, uint32_t dropped, int32_t terms) {
         con_text(" *  ");
       }
     }
-    if (dropped > best_dropped) {
-      best_mask = mask;
-      best_dropped = dropped;
-    } else if (dropped == best_dropped && kept_sum > previous_kept_sum) {
-      best_mask = mask;
-    }
+    choose(mask, dropped);
     uint16_t covering = db21_get(r);
     if (listed) con_printf("( %2d )\n", covering);
   }
   if (listed) con_printf_jp("\n冗長度[%3d] LEVEL %2d 項数 %2d\n\n", redundancy, kept_sum, terms);
+}
+
+// Pass 10 with the reduced chart as a bit row per minterm: completeness of a mask is a few
+// instructions per row, and only complete covers are examined further. Every access of the
+// one-by-one form reads positions reached before (DB06, DB07) or writes DB21 within its
+// limit; the mark of DB21 is raised as the first evaluation would raise it. Returns
+// not_taken when it does not apply (before doing anything).
+fast_outcome search_levels_with_bit_rows(int32_t& terms) {
+  if (!fast_path_allowed() || overflow_flag || others > widest_mask) return fast_outcome::not_taken;
+  if (rows > 0 && (uint32_t(rows) - 1 > limit_y[21] || x_used[6] + 1 < uint32_t(others) || y_used[6] + 1 < uint32_t(rows)))
+    return fast_outcome::not_taken;
+  std::vector<uint32_t> row_bits(size_t(rows), 0);
+  for (int32_t r = 0; r < rows; ++r) {
+    const uint16_t* row = raw_row(6, uint32_t(r));
+    for (int32_t c = 0; c < others; ++c)
+      if (row[c]) row_bits[size_t(r)] |= uint32_t(1) << c;
+  }
+  bool rows_counted = rows == 0;  // the first evaluation reaches every row of DB21
+  const uint32_t all_columns = others >= 32 ? 0xFFFFFFFFu : (uint32_t(1) << others) - 1;
+  const bool progress = option(opt_progress);
+  const bool listing = option(opt_mcclusky_list);
+  const int32_t last_level = columns > 1 ? columns : 1;
+  occasional_poll poll;
+  for (int32_t k = 1; k <= last_level; ++k) {
+    make_combinations(columns, k);
+    if (overflow_flag) {
+      loop_head("10", 0, combination_count);
+      return fast_outcome::overflowed;
+    }
+    bool any_complete = false;
+    for (uint32_t f = 0; f < combination_count; ++f) {
+      poll();
+      if (progress) con_printf("%u pass 10 %u/%u\n", unsigned(current_output), f, combination_count);
+      uint32_t mask = raw_long(7, f);
+      if (!rows_counted) {
+        raise_y_mark(21, uint32_t(rows) - 1);
+        rows_counted = true;
+      }
+      uint32_t kept = ~mask & all_columns;
+      bool complete = true;
+      for (uint32_t bits : row_bits)
+        if (!(bits & kept)) {
+          complete = false;
+          break;
+        }
+      uint32_t dropped = uint32_t(std::popcount(mask));
+      terms = columns + essential - int32_t(dropped);
+      if (!complete) continue;
+      any_complete = true;
+      const bool listed = listing && terms <= mcclusky_limit;
+      if (listed) con_text("--------------------------------------------\n");
+      uint32_t redundancy = 0;
+      uint32_t sum = 0;
+      for (int32_t c = 0; c < others; ++c)
+        if (kept >> c & 1) sum += uint32_t(c);
+      for (int32_t r = 0; r < rows; ++r) {
+        previous_kept_sum = kept_sum;
+        kept_sum = sum;
+        uint32_t covering = uint32_t(std::popcount(row_bits[size_t(r)] & kept));
+        redundancy += covering;
+        if (listed) {
+          for (int32_t c = 0; c < others; ++c)
+            if (kept >> c & 1)
+              con_printf("%2d  ", int(row_bits[size_t(r)] >> c & 1));
+            else
+              con_text(" *  ");
+        }
+        choose(mask, dropped);
+        if (listed) con_printf("( %2d )\n", covering);
+      }
+      if (listed) con_printf_jp("\n冗長度[%3d] LEVEL %2d 項数 %2d\n\n", redundancy, kept_sum, terms);
+    }
+    if (!any_complete) break;
+  }
+  return fast_outcome::done;
 }
 
 }  // namespace
@@ -112,29 +234,33 @@ bool search_levels(int32_t w, int32_t u, int32_t e) {
   best_dropped = 0;
   kept_sum = previous_kept_sum = 0;
   int32_t terms = 0;
-  const int32_t last_level = columns > 1 ? columns : 1;
-  for (int32_t k = 1; k <= last_level; ++k) {
-    make_combinations(columns, k);
-    bool any_complete = false;
-    for (uint32_t f = 0; f < combination_count; ++f) {
-      if (!loop_head("10", f, combination_count)) return false;
-      uint32_t mask = db07_get(f);
-      bool complete = true;
-      for (int32_t r = 0; r < rows; ++r) {
-        db21_put(r, 0);
-        uint32_t bit = 1;
-        for (int32_t c = 0; c < others; ++c, bit <<= 1)
-          if (!(mask & bit)) db21_put(r, uint16_t(db21_get(r) + db06_get(c, r)));
-        if (db21_get(r) == 0) complete = false;
+  fast_outcome fast = search_levels_with_bit_rows(terms);
+  if (fast == fast_outcome::overflowed) return false;
+  if (fast == fast_outcome::not_taken) {
+    const int32_t last_level = columns > 1 ? columns : 1;
+    for (int32_t k = 1; k <= last_level; ++k) {
+      make_combinations(columns, k);
+      bool any_complete = false;
+      for (uint32_t f = 0; f < combination_count; ++f) {
+        if (!loop_head("10", f, combination_count)) return false;
+        uint32_t mask = db07_get(f);
+        bool complete = true;
+        for (int32_t r = 0; r < rows; ++r) {
+          db21_put(r, 0);
+          uint32_t bit = 1;
+          for (int32_t c = 0; c < others; ++c, bit <<= 1)
+            if (!(mask & bit)) db21_put(r, uint16_t(db21_get(r) + db06_get(c, r)));
+          if (db21_get(r) == 0) complete = false;
+        }
+        uint32_t dropped = uint32_t(std::popcount(mask));
+        terms = columns + essential - int32_t(dropped);
+        if (complete) {
+          any_complete = true;
+          examine_cover(mask, dropped, terms);
+        }
       }
-      uint32_t dropped = uint32_t(std::popcount(mask));
-      terms = columns + essential - int32_t(dropped);
-      if (complete) {
-        any_complete = true;
-        examine_cover(mask, dropped, terms);
-      }
+      if (!any_complete) break;
     }
-    if (!any_complete) break;
   }
   if (option(opt_mcclusky_list) && terms <= mcclusky_limit) con_char('\n');
   for (int32_t c = 0; c < columns; ++c)
@@ -155,9 +281,76 @@ void search_exactly() {
   for (int chosen : minimum_cover(covering, columns, poll_quit_key)) db15_put(db20_get(chosen), term_in);
 }
 
+
+// The masks of one level made by the same algorithm on local state, with the marks of
+// DB23, DB24 and DB25 raised to what the one-by-one form has reached before each mask is
+// stored. Once DB07 has passed its limit (the level is then never evaluated) and those
+// marks are at the highest they will reach, only the overflows of DB07 remain to be
+// shown: the stores between them change nothing that anyone reads. False when this form
+// does not apply.
+bool make_combinations_directly(int32_t n, int32_t k) {
+  if (!fast_path_allowed() || overflow_flag || n < 0 || n > 32 || uint32_t(n) > limit_y[23] ||
+      uint32_t(n) > limit_y[24] || uint32_t(n) > limit_y[25])
+    return false;
+  // The highest depth and stack position over the whole level (the level descends only for
+  // 0 < k < n), and DB25 up to position n.
+  const bool descends = k >= 1 && k < n;
+  const uint32_t final_depth = descends ? uint32_t(n) - 1 : 0;
+  const uint32_t final_stack = descends ? uint32_t(n - k) : 0;
+  const uint32_t final_bits = uint32_t(n);
+  uint32_t count = 1;
+  if (descends)
+    for (int32_t j = 1; j <= k; ++j) count = uint32_t(uint64_t(count) * uint32_t(n - k + j) / uint32_t(j));
+  const uint32_t all = n >= 32 ? 0xFFFFFFFFu : (uint32_t(1) << n) - 1;
+  int32_t ones_at[34];  // DB23
+  int32_t stack[34];    // DB24
+  uint32_t prefix = 0;  // DB25[1..d] as bits 0..d-1
+  int32_t d = 0, s = 0;
+  ones_at[0] = 0;
+  stack[0] = 0;
+  uint32_t depth_mark = 0, stack_mark = 0, bits_mark = 0;
+  uint32_t i = 0;
+  do {
+    while (ones_at[d] < k && d - ones_at[d] < n - k) {
+      ++d;
+      ++s;
+      prefix &= ~(uint32_t(1) << (d - 1));
+      ones_at[d] = ones_at[d - 1];
+      stack[s] = d;
+      depth_mark = std::max(depth_mark, uint32_t(d));
+      stack_mark = std::max(stack_mark, uint32_t(s));
+    }
+    const bool fill_ones = ones_at[d] != k;
+    if (n > 0) bits_mark = uint32_t(n);
+    uint32_t low = d >= 32 ? 0xFFFFFFFFu : (uint32_t(1) << d) - 1;
+    uint32_t mask = (prefix & low) | (fill_ones ? all & ~low : 0);
+    raise_y_mark(23, depth_mark);
+    raise_y_mark(24, stack_mark);
+    raise_y_mark(25, bits_mark);
+    db07_put(i++, mask);
+    if (overflow_flag && depth_mark == final_depth && stack_mark == final_stack && bits_mark == final_bits) {
+      const uint32_t last = count - 1;
+      for (uint32_t next = std::max(i, limit_y[7] + 1); next <= last; next = limit_y[7] + 1) db07_put(next, 0);
+      if (last >= i) db07_put(last, 0);
+      combination_count = count;
+      return true;
+    }
+    d = stack[s];
+    if (s != 0) --s;
+    if (d >= 1) prefix |= uint32_t(1) << (d - 1);
+    ++ones_at[d];
+  } while (d != 0);
+  combination_count = i;
+  return true;
+}
+
 }  // namespace
 
 void make_combinations(int32_t n, int32_t k) {
+  if (!make_combinations_directly(n, k)) make_combinations_one_by_one(n, k);
+}
+
+void make_combinations_one_by_one(int32_t n, int32_t k) {
   int32_t d = 0;
   db23_put(0, 0);
   int32_t s = 0;

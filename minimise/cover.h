@@ -10,6 +10,8 @@ extern uint32_t combination_count;
 /// lexicographic order of (bit 0, bit 1, ..., bit n - 1) with 0 before 1; for k > n the one
 /// mask with all n bits set.
 void make_combinations(int32_t n, int32_t k);
+/// The same, each table access made one by one (what the fast form must match).
+void make_combinations_one_by_one(int32_t n, int32_t k);
 
 /// Pass 10 over the reduced chart in DB06 (w columns standing for the primes DB20[0 .. w),
 /// u rows) beside e essential primes: every level of drop masks in turn, each mask through

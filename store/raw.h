@@ -17,6 +17,12 @@ inline uint16_t* raw_row_for_write(int t, uint32_t r) { return layout_base[t] + 
 /// Element i of a one-dimensional word table.
 inline uint16_t raw_word(int t, uint32_t i) { return layout_base[t][i]; }
 
+/// Element i of the long table DB07.
+inline uint32_t raw_long(int t, uint32_t i) {
+  const uint16_t* p = layout_base[t] + size_t(i) * 2;
+  return uint32_t(p[1]) << 16 | p[0];
+}
+
 /// Raises a mark as an access would, for an index that its limit accepts.
 inline void raise_y_mark(int t, uint32_t i) {
   if (i > y_used[t]) y_used[t] = i;
