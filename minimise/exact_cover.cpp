@@ -68,17 +68,15 @@ struct node {
 // Reduces the node; the forced columns are appended to taken. False when some open row has
 // no column left.
 bool reduce(const problem& p, node& n, std::vector<int>& taken) {
-  std::vector<int> row_list, column_list;
-  std::vector<int> row_size, column_size;
+  std::vector<int> row_size(p.row_columns.size()), column_size(p.column_rows.size());
   for (bool changed = true; changed;) {
     changed = false;
     // Forced columns.
-    bool forced = true;
-    while (forced) {
+    for (bool forced = true; forced;) {
       forced = false;
       bool infeasible = false;
       for_each(n.rows, [&](int r) {
-        if (infeasible || forced) return;
+        if (infeasible || !test(n.rows, r)) return;
         int k = count_and(p.row_columns[r], n.columns);
         if (k == 0) {
           infeasible = true;
@@ -95,52 +93,58 @@ bool reduce(const problem& p, node& n, std::vector<int>& taken) {
       });
       if (infeasible) return false;
     }
-    // Rows implied by a smaller row.
-    row_list.clear();
-    for_each(n.rows, [&](int r) { row_list.push_back(r); });
-    row_size.assign(row_list.size(), 0);
-    for (size_t i = 0; i < row_list.size(); ++i) row_size[i] = count_and(p.row_columns[row_list[i]], n.columns);
-    std::vector<size_t> order(row_list.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return row_size[a] < row_size[b]; });
-    for (size_t i = 0; i < order.size(); ++i) {
-      int r1 = row_list[order[i]];
-      if (!test(n.rows, r1)) continue;
-      for (size_t j = i + 1; j < order.size(); ++j) {
-        int r2 = row_list[order[j]];
-        if (!test(n.rows, r2)) continue;
+    for_each(n.rows, [&](int r) { row_size[size_t(r)] = count_and(p.row_columns[r], n.columns); });
+    for_each(n.columns, [&](int c) { column_size[size_t(c)] = count_and(p.column_rows[c], n.rows); });
+    // A row that holds all the columns of another row is covered whenever that one is. The
+    // rows to compare with share the other row's rarest column.
+    for_each(n.rows, [&](int r1) {
+      if (!test(n.rows, r1)) return;
+      int rarest = -1;
+      for_each(p.row_columns[r1], [&](int c) {
+        if (test(n.columns, c) && (rarest < 0 || column_size[size_t(c)] < column_size[size_t(rarest)])) rarest = c;
+      });
+      for_each(p.column_rows[rarest], [&](int r2) {
+        if (r2 == r1 || !test(n.rows, r2)) return;
+        if (row_size[size_t(r2)] < row_size[size_t(r1)] || (row_size[size_t(r2)] == row_size[size_t(r1)] && r2 < r1))
+          return;
         if (subset_within(p.row_columns[r1], p.row_columns[r2], n.columns)) {
           clear(n.rows, r2);
           changed = true;
         }
+      });
+    });
+    for_each(n.columns, [&](int c) { column_size[size_t(c)] = count_and(p.column_rows[c], n.rows); });
+    // A column whose rows another column covers too is not needed; nor is one that covers
+    // nothing. The columns to compare with share its row with the fewest columns.
+    for_each(n.columns, [&](int c2) {
+      if (!test(n.columns, c2)) return;
+      if (column_size[size_t(c2)] == 0) {
+        clear(n.columns, c2);
+        changed = true;
+        return;
       }
-    }
-    // Columns that another column does at least as well as.
-    column_list.clear();
-    for_each(n.columns, [&](int c) { column_list.push_back(c); });
-    column_size.assign(column_list.size(), 0);
-    for (size_t i = 0; i < column_list.size(); ++i) {
-      column_size[i] = count_and(p.column_rows[column_list[i]], n.rows);
-      if (column_size[i] == 0) {
-        clear(n.columns, column_list[i]);
+      int narrowest = -1, narrowest_size = 0;
+      for_each(p.column_rows[c2], [&](int r) {
+        if (!test(n.rows, r)) return;
+        int k = count_and(p.row_columns[r], n.columns);
+        if (narrowest < 0 || k < narrowest_size) {
+          narrowest = r;
+          narrowest_size = k;
+        }
+      });
+      bool dominated = false;
+      for_each(p.row_columns[narrowest], [&](int c1) {
+        if (dominated || c1 == c2 || !test(n.columns, c1)) return;
+        if (column_size[size_t(c1)] < column_size[size_t(c2)] ||
+            (column_size[size_t(c1)] == column_size[size_t(c2)] && c1 > c2))
+          return;
+        if (subset_within(p.column_rows[c2], p.column_rows[c1], n.rows)) dominated = true;
+      });
+      if (dominated) {
+        clear(n.columns, c2);
         changed = true;
       }
-    }
-    order.resize(column_list.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return column_size[a] > column_size[b]; });
-    for (size_t i = 0; i < order.size(); ++i) {
-      int c1 = column_list[order[i]];
-      if (!test(n.columns, c1)) continue;
-      for (size_t j = i + 1; j < order.size(); ++j) {
-        int c2 = column_list[order[j]];
-        if (!test(n.columns, c2)) continue;
-        if (subset_within(p.column_rows[c2], p.column_rows[c1], n.rows)) {
-          clear(n.columns, c2);
-          changed = true;
-        }
-      }
-    }
+    });
   }
   return true;
 }
@@ -292,12 +296,14 @@ struct answer {
 answer solve(const problem& p, node n, size_t limit, std::vector<double> u, int depth);
 
 answer solve_block(const problem& p, const node& n, size_t limit, std::vector<double>& u, int depth) {
-  // Seed the bound with a greedy cover of this block.
-  std::vector<int> greedy = greedy_cover(p, n);
+  // Seed the bound with a greedy cover near the top of the search.
   answer best{false, {}};
-  if (greedy.size() < limit) {
-    best = {true, greedy};
-    limit = greedy.size();
+  if (depth <= 1) {
+    std::vector<int> greedy = greedy_cover(p, n);
+    if (greedy.size() < limit) {
+      best = {true, greedy};
+      limit = greedy.size();
+    }
   }
   if (limit == 0 || size_t(lower_bound(p, n)) >= limit) return best;
   std::vector<double> reduced;
