@@ -11,8 +11,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "driver/console.h"
@@ -47,6 +45,35 @@ bool make_combination(int32_t k, int32_t l, int32_t at, uint16_t ones, int32_t& 
     con_printf("no.%2d  %2d -- %2d   ", made, k, l);
     for (int32_t m = 0; m < count_in; ++m) con_printf("%1x", unsigned(db04_get(m, made)));
     con_printf("(%2d) \n", db10_get(made));
+  }
+  ++made;
+  return true;
+}
+
+// The same combination written directly, where every index it touches lies within its
+// limit (and so no overflow can occur) and the row of k was reached before: the marks
+// are raised as the accessors would raise them. False (having done nothing) otherwise.
+bool make_combination_directly(int32_t k, int32_t l, int32_t at, uint16_t ones, int32_t& made, bool listing,
+                               bool progress) {
+  const uint32_t row = uint32_t(made);
+  if (uint32_t(k) > limit_y[12] || uint32_t(l) > limit_y[12] || row > limit_y[10] || row > limit_y[4] ||
+      uint32_t(count_in) - 1 > limit_x[4])
+    return false;
+  layout_base[12][k] = 1;
+  layout_base[12][l] = 1;
+  raise_y_mark(12, uint32_t(std::max(k, l)));
+  layout_base[10][row] = ones;
+  raise_y_mark(10, row);
+  uint16_t* target = raw_row_for_write(4, row);
+  std::copy_n(raw_row(1, uint32_t(k)), count_in, target);
+  target[at] = dash;
+  raise_x_mark(4, uint32_t(count_in) - 1);
+  raise_y_mark(4, row);
+  if (progress) con_printf("%u pass 11\n", unsigned(current_output));
+  if (listing) {
+    con_printf("no.%2d  %2d -- %2d   ", made, k, l);
+    for (int32_t m = 0; m < count_in; ++m) con_printf("%1x", unsigned(target[m]));
+    con_printf("(%2d) \n", ones);
   }
   ++made;
   return true;
@@ -94,23 +121,57 @@ struct packed_term {
 
 // Packs rows [0, rows) of a term table; false when a cell holds no term value.
 bool pack_rows(int table, int32_t rows, std::vector<packed_term>& out) {
-  out.assign(size_t(rows), packed_term{});
+  out.resize(size_t(rows));
+  uint32_t strange = 0;
   for (int32_t r = 0; r < rows; ++r) {
     const uint16_t* row = raw_row(table, uint32_t(r));
-    packed_term& t = out[size_t(r)];
+    uint32_t ones = 0, zeros = 0, dashes = 0, dont_cares = 0;
     for (int32_t m = 0; m < count_in; ++m) {
-      uint16_t bit = uint16_t(1u << m);
-      switch (row[m]) {
-        case 0: t.zeros |= bit; break;
-        case 1: t.ones |= bit; break;
-        case dash: t.dashes |= bit; break;
-        case dont_care: t.dont_cares |= bit; break;
-        default: return false;
-      }
+      uint32_t v = row[m];
+      ones |= uint32_t(v == 1) << m;
+      zeros |= uint32_t(v == 0) << m;
+      dashes |= uint32_t(v == dash) << m;
+      dont_cares |= uint32_t(v == dont_care) << m;
+    }
+    strange |= (ones | zeros | dashes | dont_cares) ^ ((1u << count_in) - 1);
+    out[size_t(r)] = {uint16_t(ones), uint16_t(zeros), uint16_t(dashes), uint16_t(dont_cares)};
+  }
+  return strange == 0;
+}
+
+// A set of keys with a value each, open addressing with linear probing.
+template <typename Key>
+struct flat_table {
+  std::vector<Key> keys;
+  std::vector<uint32_t> values;
+  std::vector<bool> used;
+  size_t mask = 0;
+  explicit flat_table(size_t count) {
+    size_t capacity = 16;
+    while (capacity < count * 2) capacity *= 2;
+    keys.resize(capacity);
+    values.resize(capacity);
+    used.assign(capacity, false);
+    mask = capacity - 1;
+  }
+  static size_t hash(uint64_t k) { return size_t((k * 0x9E3779B97F4A7C15ull) >> 20); }
+  // The slot of key: found (true) or where it would go (false).
+  std::pair<size_t, bool> find(Key k) const {
+    for (size_t i = hash(k) & mask;; i = (i + 1) & mask) {
+      if (!used[i]) return {i, false};
+      if (keys[i] == k) return {i, true};
     }
   }
-  return true;
-}
+  // Inserts key with value unless present; true when it was new.
+  bool insert(Key k, uint32_t v) {
+    auto [i, found] = find(k);
+    if (found) return false;
+    used[i] = true;
+    keys[i] = k;
+    values[i] = v;
+    return true;
+  }
+};
 
 // The same combinations in the same order, each term's partners found directly: a partner
 // of term k in the next group has a 1 in the one input where they differ, where k has a 0
@@ -134,14 +195,9 @@ fast_outcome combine_by_classes(int32_t& made, bool listing, bool progress) {
   std::vector<std::pair<uint32_t, int32_t>> by_class(static_cast<size_t>(term_count));
   for (int32_t k = 0; k < term_count; ++k) by_class[size_t(k)] = {terms[size_t(k)].class_key(), k};
   std::sort(by_class.begin(), by_class.end());
-  std::unordered_map<uint32_t, std::pair<size_t, size_t>> ranges;
-  ranges.reserve(by_class.size());
-  for (size_t i = 0; i < by_class.size();) {
-    size_t e = i;
-    while (e < by_class.size() && by_class[e].first == by_class[i].first) ++e;
-    ranges[by_class[i].first] = {i, e};
-    i = e;
-  }
+  // Each pattern's first place in by_class; its terms run to the next pattern.
+  flat_table<uint32_t> first_of(by_class.size());
+  for (size_t i = 0; i < by_class.size(); ++i) first_of.insert(by_class[i].first, uint32_t(i));
   occasional_poll poll;
   std::vector<std::pair<int32_t, int32_t>> partners;  // (partner, input)
   for (int32_t j = 0; j < count_in; ++j) {
@@ -153,14 +209,18 @@ fast_outcome combine_by_classes(int32_t& made, bool listing, bool progress) {
       for (int32_t a = 0; a < count_in; ++a) {
         uint16_t bit = uint16_t(1u << a);
         if (t.ones & bit) continue;
-        auto it = ranges.find(uint32_t(t.ones | bit) << 16 | uint16_t(t.zeros & ~bit));
-        if (it == ranges.end()) continue;
-        for (size_t i = it->second.first; i < it->second.second; ++i) partners.push_back({by_class[i].second, a});
+        const uint32_t key = uint32_t(t.ones | bit) << 16 | uint16_t(t.zeros & ~bit);
+        auto [slot, found] = first_of.find(key);
+        if (!found) continue;
+        for (size_t i = first_of.values[slot]; i < by_class.size() && by_class[i].first == key; ++i)
+          partners.push_back({by_class[i].second, a});
       }
       std::sort(partners.begin(), partners.end());
       uint16_t ones = uint16_t(std::popcount(t.ones));
       for (auto [l, a] : partners)
-        if (!make_combination(k, l, a, ones, made, listing, progress)) return fast_outcome::overflowed;
+        if (!make_combination_directly(k, l, a, ones, made, listing, progress) &&
+            !make_combination(k, l, a, ones, made, listing, progress))
+          return fast_outcome::overflowed;
     }
   }
   return fast_outcome::done;
@@ -189,12 +249,11 @@ fast_outcome mark_duplicates_by_hashing(int32_t made) {
   if (uint32_t(made - 1) > limit_y[12] || count_in > 16) return fast_outcome::not_taken;
   std::vector<packed_term> terms;
   if (!pack_rows(4, made, terms)) return fast_outcome::not_taken;
-  std::unordered_set<uint64_t> seen;
-  seen.reserve(size_t(made));
+  flat_table<uint64_t> seen(static_cast<size_t>(made));
   occasional_poll poll;
   for (int32_t d = 0; d < made; ++d) {
     poll();
-    if (!seen.insert(terms[size_t(d)].exact_key()).second) db12_put(d, 1);
+    if (!seen.insert(terms[size_t(d)].exact_key(), 0)) db12_put(d, 1);
   }
   raise_y_mark(12, uint32_t(made - 1));  // the first scan reads every mark
   return fast_outcome::done;
