@@ -116,6 +116,7 @@ int wait_for_key() {
 }  // namespace
 
 void keyboard_open() {
+  keyboard_silent = false;
   pending_head = pending_tail = 0;
   keys_were_waiting = false;
   input_ended = false;
@@ -134,11 +135,14 @@ void keyboard_open() {
     struct pollfd pfd = {STDIN_FILENO, POLLIN, 0};
     keys = poll(&pfd, 1, 0) >= 0 && !(pfd.revents & POLLNVAL) ? source::stream : source::none;
   }
+  keyboard_silent = keys == source::none;
 }
 
 void keyboard_close() { restore_mode(); }
 
-void poll_quit_key() {
+bool keyboard_silent = false;
+
+void poll_quit_key_now() {
   if (pending_head >= pending_tail) {
     if (input_ended || keys == source::none) return;
     if (!keys_were_waiting) {
@@ -150,10 +154,14 @@ void poll_quit_key() {
     }
     keys_were_waiting = false;
     look_for_keys();
-    if (pending_head >= pending_tail) return;
+    if (pending_head >= pending_tail) {
+      keyboard_silent = input_ended;
+      return;
+    }
   }
   int key = pending[pending_head++];
   if (key == 'q' || key == 'Q') confirm_abort();
+  keyboard_silent = pending_head >= pending_tail && (input_ended || keys == source::none);
 }
 
 bool keyboard_quiet() {

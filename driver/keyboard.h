@@ -12,9 +12,15 @@ void keyboard_open();
 /// Restores the terminal's mode. Safe to call at any time, more than once.
 void keyboard_close();
 
+/// Set once no key can come any more (standard input ended, or there is none).
+extern bool keyboard_silent;
+void poll_quit_key_now();
+
 /// Never waits. Takes a waiting key, if any: "q" or "Q" calls confirm_abort; other keys are
 /// dropped.
-void poll_quit_key();
+inline void poll_quit_key() {
+  if (!keyboard_silent) poll_quit_key_now();
+}
 
 /// Whether no key is waiting now: none read and not yet taken, and none that standard input
 /// holds (it may look, reading what is there for the polls to come).

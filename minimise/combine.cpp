@@ -139,34 +139,33 @@ bool pack_rows(int table, int32_t rows, std::vector<packed_term>& out) {
   return strange == 0;
 }
 
-// A set of keys with a value each, open addressing with linear probing.
+// A set of keys with a value each, open addressing with linear probing. The key with every
+// bit set marks an empty slot: no term has it (its ones and zeros would overlap).
 template <typename Key>
 struct flat_table {
+  static constexpr Key empty = Key(~Key(0));
   std::vector<Key> keys;
   std::vector<uint32_t> values;
-  std::vector<bool> used;
   size_t mask = 0;
   explicit flat_table(size_t count) {
     size_t capacity = 16;
     while (capacity < count * 2) capacity *= 2;
-    keys.resize(capacity);
+    keys.assign(capacity, empty);
     values.resize(capacity);
-    used.assign(capacity, false);
     mask = capacity - 1;
   }
   static size_t hash(uint64_t k) { return size_t((k * 0x9E3779B97F4A7C15ull) >> 20); }
   // The slot of key: found (true) or where it would go (false).
   std::pair<size_t, bool> find(Key k) const {
     for (size_t i = hash(k) & mask;; i = (i + 1) & mask) {
-      if (!used[i]) return {i, false};
       if (keys[i] == k) return {i, true};
+      if (keys[i] == empty) return {i, false};
     }
   }
   // Inserts key with value unless present; true when it was new.
   bool insert(Key k, uint32_t v) {
     auto [i, found] = find(k);
     if (found) return false;
-    used[i] = true;
     keys[i] = k;
     values[i] = v;
     return true;
