@@ -64,7 +64,7 @@ int read_truth_table(char** argv) {
   char (*names)[name_size] = input_names;
   bool too_many_names = false;
   int ch;
-  while ((ch = std::getc(f)) != EOF) {
+  while ((ch = getc_unlocked(f)) != EOF) {
     if (matched < keyword_length && ch == keyword[matched]) ++matched;
     switch (state) {
       case 0:

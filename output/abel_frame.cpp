@@ -46,7 +46,7 @@ int copy_test_vectors(char** argv, std::FILE* out, bool to_file) {
     constexpr char keyword[] = "test_vectors";
     int matched = 0;
     int ch;
-    while ((ch = std::getc(in)) != EOF) {
+    while ((ch = getc_unlocked(in)) != EOF) {
       if (matched == 12 && out != nullptr) std::putc(ch, out);
       if (matched < 12 && ch == keyword[matched]) ++matched;
     }

@@ -1,5 +1,6 @@
 #include "store/layout.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "driver/console.h"
@@ -55,7 +56,13 @@ void lay_out_physically() {
     layout_row_words[t] = layout_x[t] + 1;
     layout_base[t] = fits ? reinterpret_cast<uint16_t*>(block + size_t(start[t])) : nullptr;
   }
-  if (fits) std::memset(block, 0, size_t(layout_physical_bytes));
+  if (fits) {
+    // Only what an earlier layout (or the self-test) may have written needs zeroing: the rest
+    // of the block is still as the allocation left it, all zero.
+    size_t used = size_t(layout_physical_bytes);
+    std::memset(block, 0, std::min(used, xms_bytes_touched()));
+    xms_note_touched(used);
+  }
 }
 
 }  // namespace

@@ -34,6 +34,10 @@ uint16_t xms_read(uint32_t count, uint32_t offset);
 /// Copies the first count bytes of transfer_buffer into the block at offset; as xms_read.
 uint16_t xms_write(uint32_t count, uint32_t offset);
 
+/// How far from its start the block may hold anything but zeros (moves and layouts note it).
+size_t xms_bytes_touched();
+void xms_note_touched(size_t bytes);
+
 /// The host memory of the block held (null when none) and its size in bytes.
 uint8_t* xms_block();
 size_t xms_block_bytes();
