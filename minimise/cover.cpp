@@ -165,6 +165,10 @@ fast_outcome search_levels_with_bit_rows(int32_t& terms) {
       if (row[c]) row_bits[size_t(r)] |= uint32_t(1) << c;
   }
   bool rows_counted = rows == 0;  // the first evaluation reaches every row of DB21
+  // For telling completeness, the rows most likely to be left bare come first.
+  std::vector<uint32_t> narrow_rows_first = row_bits;
+  std::stable_sort(narrow_rows_first.begin(), narrow_rows_first.end(),
+                   [](uint32_t a, uint32_t b) { return std::popcount(a) < std::popcount(b); });
   const uint32_t all_columns = others >= 32 ? 0xFFFFFFFFu : (uint32_t(1) << others) - 1;
   const bool progress = option(opt_progress);
   const bool listing = option(opt_mcclusky_list);
@@ -187,7 +191,7 @@ fast_outcome search_levels_with_bit_rows(int32_t& terms) {
       }
       uint32_t kept = ~mask & all_columns;
       bool complete = true;
-      for (uint32_t bits : row_bits)
+      for (uint32_t bits : narrow_rows_first)
         if (!(bits & kept)) {
           complete = false;
           break;
@@ -196,28 +200,35 @@ fast_outcome search_levels_with_bit_rows(int32_t& terms) {
       terms = columns + essential - int32_t(dropped);
       if (!complete) continue;
       any_complete = true;
-      const bool listed = listing && terms <= mcclusky_limit;
-      if (listed) con_text("--------------------------------------------\n");
-      uint32_t redundancy = 0;
       uint32_t sum = 0;
-      for (int32_t c = 0; c < others; ++c)
-        if (kept >> c & 1) sum += uint32_t(c);
+      for (uint32_t b = kept; b; b &= b - 1) sum += uint32_t(std::countr_zero(b));
+      const bool listed = listing && terms <= mcclusky_limit;
+      if (!listed) {
+        // Every row sets the kept sums to the same value; only the first can change the choice.
+        if (rows > 0) {
+          previous_kept_sum = kept_sum;
+          kept_sum = sum;
+          choose(mask, dropped);
+          if (rows > 1) previous_kept_sum = sum;
+        }
+        continue;
+      }
+      con_text("--------------------------------------------\n");
+      uint32_t redundancy = 0;
       for (int32_t r = 0; r < rows; ++r) {
         previous_kept_sum = kept_sum;
         kept_sum = sum;
         uint32_t covering = uint32_t(std::popcount(row_bits[size_t(r)] & kept));
         redundancy += covering;
-        if (listed) {
-          for (int32_t c = 0; c < others; ++c)
-            if (kept >> c & 1)
-              con_printf("%2d  ", int(row_bits[size_t(r)] >> c & 1));
-            else
-              con_text(" *  ");
-        }
+        for (int32_t c = 0; c < others; ++c)
+          if (kept >> c & 1)
+            con_printf("%2d  ", int(row_bits[size_t(r)] >> c & 1));
+          else
+            con_text(" *  ");
         choose(mask, dropped);
-        if (listed) con_printf("( %2d )\n", covering);
+        con_printf("( %2d )\n", covering);
       }
-      if (listed) con_printf_jp("\n冗長度[%3d] LEVEL %2d 項数 %2d\n\n", redundancy, kept_sum, terms);
+      con_printf_jp("\n冗長度[%3d] LEVEL %2d 項数 %2d\n\n", redundancy, kept_sum, terms);
     }
     if (!any_complete) break;
   }
@@ -302,6 +313,42 @@ bool make_combinations_directly(int32_t n, int32_t k) {
   if (descends)
     for (int32_t j = 1; j <= k; ++j) count = uint32_t(uint64_t(count) * uint32_t(n - k + j) / uint32_t(j));
   const uint32_t all = n >= 32 ? 0xFFFFFFFFu : (uint32_t(1) << n) - 1;
+  if (count - 1 <= limit_y[7]) {
+    // Every mask fits: DB07 cannot overflow, and nothing looks at the marks before the level
+    // is made. The order of the masks is that of their bits read from bit 0 as the highest
+    // digit: ascending order of the bit-reversed masks, which the next-subset rule gives.
+    auto reversed = [n](uint64_t x) {
+      uint32_t v = uint32_t(x);
+      v = (v >> 1 & 0x55555555u) | (v & 0x55555555u) << 1;
+      v = (v >> 2 & 0x33333333u) | (v & 0x33333333u) << 2;
+      v = (v >> 4 & 0x0F0F0F0Fu) | (v & 0x0F0F0F0Fu) << 4;
+      v = (v >> 8 & 0x00FF00FFu) | (v & 0x00FF00FFu) << 8;
+      v = v >> 16 | v << 16;
+      return n == 0 ? 0u : v >> (32 - n);
+    };
+    uint16_t* out = layout_base[7];
+    if (!descends) {
+      uint32_t mask = k == 0 ? 0 : all;
+      out[0] = uint16_t(mask);
+      out[1] = uint16_t(mask >> 16);
+    } else {
+      uint64_t x = (uint64_t(1) << k) - 1;
+      for (uint32_t i = 0; i < count; ++i) {
+        uint32_t mask = reversed(x);
+        out[2 * size_t(i)] = uint16_t(mask);
+        out[2 * size_t(i) + 1] = uint16_t(mask >> 16);
+        uint64_t low = x & (~x + 1);
+        uint64_t ripple = x + low;
+        x = ripple | ((x ^ ripple) >> (std::countr_zero(x) + 2));
+      }
+    }
+    raise_y_mark(7, count - 1);
+    raise_y_mark(23, final_depth);
+    raise_y_mark(24, final_stack);
+    raise_y_mark(25, final_bits);
+    combination_count = count;
+    return true;
+  }
   int32_t ones_at[34];  // DB23
   int32_t stack[34];    // DB24
   uint32_t prefix = 0;  // DB25[1..d] as bits 0..d-1
