@@ -36,16 +36,6 @@ void print_listing() {
 
 }  // namespace
 
-int cell_value(int ch, bool open_analysis) {
-  switch (ch) {
-    case '0': case 'L': case 'l': return 0;
-    case '1': case 'H': case 'h': return 1;
-    case 'c': return dash;
-    case 'x': return open_analysis ? dash : dont_care;
-    default: return -1;
-  }
-}
-
 int read_truth_table(char** argv) {
   std::FILE* f = std::fopen(argv[1], "r");
   if (f == nullptr) {

@@ -31,4 +31,12 @@ extern int32_t count_logic;
 int read_truth_table(char** argv);
 
 /// The value a cell character stands for, or -1 for a character that is no cell.
-int cell_value(int ch, bool open_analysis);
+inline int cell_value(int ch, bool open_analysis) {
+  switch (ch) {
+    case '0': case 'L': case 'l': return 0;
+    case '1': case 'H': case 'h': return 1;
+    case 'c': return dash;
+    case 'x': return open_analysis ? dash : dont_care;
+    default: return -1;
+  }
+}

@@ -1,5 +1,6 @@
 #include "store/access.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "store/growth.h"
@@ -9,6 +10,19 @@ uint32_t x_used[table_count];
 uint32_t y_used[table_count];
 
 void reset_marks() {
+  // Every access wrote inside the rows that its table's marks cover: zeroing those rows
+  // leaves the storage of the layout all zero again, as the next layout must find it.
+  for (int t = 0; t < table_count && layout_in_force(); ++t) {
+    if (layout_base[t] == nullptr) continue;
+    size_t rows = size_t(std::min(y_used[t], layout_y[t])) + 1;
+    size_t words = 0;
+    switch (table_catalogue[t].kind) {
+      case word_1d: words = std::min(rows + 1, size_t(layout_y[t]) + 2); break;
+      case long_1d: words = rows * 2; break;
+      default: words = std::min(rows * layout_row_words[t] + 1, size_t(layout_row_words[t]) * (size_t(layout_y[t]) + 1) + 1);
+    }
+    std::memset(layout_base[t], 0, words * 2);
+  }
   overflow_flag = 0;
   std::memset(x_used, 0, sizeof x_used);
   std::memset(y_used, 0, sizeof y_used);

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "driver/options.h"
 #include "store/growth.h"
+#include "store/xms.h"
 #include "tests/unit_support.h"
 
 namespace {
@@ -125,7 +129,8 @@ TEST(TableAccess, ClearsZeroEveryAcceptedPositionWithoutMarks) {
     for (uint32_t c = 0; c <= 20; ++c) db06_put(c, r, 5);
   for (uint32_t i = 0; i <= 100; ++i) db12_put(i, 5);
   db13_put(0, 77);
-  reset_marks();
+  std::fill(std::begin(x_used), std::end(x_used), 0u);
+  std::fill(std::begin(y_used), std::end(y_used), 0u);
   db06_clear();
   db12_clear();
   EXPECT_EQ(x_used[6], 0u);
@@ -134,6 +139,19 @@ TEST(TableAccess, ClearsZeroEveryAcceptedPositionWithoutMarks) {
     for (uint32_t c = 0; c <= 20; ++c) ASSERT_EQ(db06_get(c, r), 0) << c << "," << r;
   for (uint32_t i = 0; i <= 100; ++i) ASSERT_EQ(db12_get(i), 0);
   EXPECT_EQ(db13_get(0), 77);  // the next table keeps its contents
+}
+
+TEST(TableAccess, ANewAttemptFindsEveryTableZero) {
+  fresh_store();
+  db01_put(20, 100, 5);
+  db27_put(3, 150, 1);
+  capture_stdout([] { db13_put(250, 9); });  // past its limit: the layout grows next time
+  reset_marks();
+  compute_layout();
+  EXPECT_EQ(db01_get(20, 100), 0);
+  EXPECT_EQ(db27_get(3, 150), 0);
+  EXPECT_EQ(db13_get(250), 0);
+  for (size_t i = 0; i < size_t(layout_physical_bytes); ++i) ASSERT_EQ(xms_block()[i], 0) << i;
 }
 
 TEST(TableAccess, ColumnsPastTheTransferBufferAreServed) {

@@ -19,6 +19,13 @@ uint16_t* layout_base[table_count];
 wide_size layout_physical_bytes;
 
 namespace {
+const uint8_t* layout_block = nullptr;
+size_t layout_block_generation = 0;
+}  // namespace
+
+bool layout_in_force() { return layout_block != nullptr && layout_block == xms_block() && layout_block_generation == xms_generation(); }
+
+namespace {
 
 wide_size catalogue_size(int t) {
   switch (table_catalogue[t].kind) {
@@ -50,6 +57,8 @@ void lay_out_physically() {
   layout_physical_bytes = round_up_4(end);
   uint8_t* block = xms_block();
   bool fits = block != nullptr && layout_physical_bytes <= xms_block_bytes();
+  layout_block = fits ? block : nullptr;
+  layout_block_generation = xms_generation();
   for (int t = 0; t < table_count; ++t) {
     layout_x[t] = fits ? limit_x[t] : 0;
     layout_y[t] = fits ? limit_y[t] : 0;
@@ -57,11 +66,10 @@ void lay_out_physically() {
     layout_base[t] = fits ? reinterpret_cast<uint16_t*>(block + size_t(start[t])) : nullptr;
   }
   if (fits) {
-    // Only what an earlier layout (or the self-test) may have written needs zeroing: the rest
-    // of the block is still as the allocation left it, all zero.
-    size_t used = size_t(layout_physical_bytes);
-    std::memset(block, 0, std::min(used, xms_bytes_touched()));
-    xms_note_touched(used);
+    // The accessors of the last attempt wrote only within its marks, and reset_marks zeroed
+    // that: what may still be nonzero is what the moves wrote (the self-test).
+    std::memset(block, 0, std::min(size_t(layout_physical_bytes), xms_bytes_touched()));
+    xms_forget_touched();
   }
 }
 

@@ -34,6 +34,10 @@ extern uint16_t* layout_base[table_count];
 /// Bytes of the block that the physical layout needs.
 extern wide_size layout_physical_bytes;
 
+/// Whether the layout in force lies in the block held now (a block freed and allocated again
+/// leaves none in force until the next layout).
+bool layout_in_force();
+
 /// Sets every limit to its default.
 void set_default_limits();
 

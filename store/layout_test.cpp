@@ -74,11 +74,12 @@ TEST(Layout, SizeReportLines) {
   EXPECT_EQ(out.substr(out.size() - 14), "TOTAL[101748]\n");
 }
 
-TEST(Layout, StorageIsZeroedAtEveryLayout) {
+TEST(Layout, WhatTheMovesLeftIsZeroedAtTheNextLayout) {
   fresh_store();
-  xms_block()[100] = 0x55;
+  for (int i = 0; i < 1024; ++i) transfer_buffer[i] = 0x5555;
+  xms_write(2048, 100);  // as the self-test does
   compute_layout();
-  EXPECT_EQ(xms_block()[100], 0);
+  for (size_t i = 0; i < 2148; ++i) ASSERT_EQ(xms_block()[i], 0) << i;
 }
 
 }  // namespace

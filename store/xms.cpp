@@ -13,6 +13,7 @@ namespace {
 uint8_t* block = nullptr;
 size_t block_bytes = 0;
 size_t bytes_touched = 0;
+size_t generation = 0;
 uint8_t empty_block[4];
 
 // Error codes of the XMS specification.
@@ -41,6 +42,7 @@ uint32_t xms_allocate(uint16_t kb) {
   block = memory;
   block_bytes = bytes;
   bytes_touched = 0;
+  ++generation;
   xms_handle = 1;
   xms_error = 0;
   return uint32_t(xms_handle) << 16 | 1;
@@ -72,7 +74,7 @@ uint16_t xms_write(uint32_t count, uint32_t offset) {
     return 0;
   }
   std::memcpy(block + offset, transfer_buffer, count);
-  xms_note_touched(size_t(offset) + count);
+  bytes_touched = std::max(bytes_touched, size_t(offset) + count);
   xms_error = 0;
   return 1;
 }
@@ -81,4 +83,5 @@ uint8_t* xms_block() { return block; }
 size_t xms_block_bytes() { return block_bytes; }
 
 size_t xms_bytes_touched() { return bytes_touched; }
-void xms_note_touched(size_t bytes) { bytes_touched = std::max(bytes_touched, std::min(bytes, block_bytes)); }
+size_t xms_generation() { return generation; }
+void xms_forget_touched() { bytes_touched = 0; }

@@ -34,9 +34,12 @@ uint16_t xms_read(uint32_t count, uint32_t offset);
 /// Copies the first count bytes of transfer_buffer into the block at offset; as xms_read.
 uint16_t xms_write(uint32_t count, uint32_t offset);
 
-/// How far from its start the block may hold anything but zeros (moves and layouts note it).
+/// How far from its start the moves may have left anything but zeros in the block.
 size_t xms_bytes_touched();
-void xms_note_touched(size_t bytes);
+void xms_forget_touched();
+
+/// Counts the allocations made, so that a block allocated where a freed one was is told apart.
+size_t xms_generation();
 
 /// The host memory of the block held (null when none) and its size in bytes.
 uint8_t* xms_block();
