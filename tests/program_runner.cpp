@@ -4,6 +4,7 @@
 #include <iconv.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,7 +61,9 @@ program_result run_program(const char* binary, const std::vector<std::string>& a
   }
   close(out_pipe[0]);
   int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
+  struct rusage usage {};
+  wait4(pid, &wstatus, 0, &usage);
+  result.max_rss_kb = usage.ru_maxrss;
   unlink(keys_path.c_str());
   rmdir(keys_path.substr(0, keys_path.rfind('/')).c_str());
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);

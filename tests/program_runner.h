@@ -1,5 +1,6 @@
 // Runs the built jol as a user would: arguments, a working directory, bytes on standard
-// input; returns standard output, the exit status and whether it ran out of time.
+// input; returns standard output, the exit status, whether it ran out of time and its peak
+// memory.
 #pragma once
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@ struct program_result {
   std::string out;
   int status = -1;      // exit status, or 128 + signal
   bool timed_out = false;
+  long max_rss_kb = 0;  // the most memory it held at once
 };
 
 /// Runs binary with args in dir; its standard input is a file holding stdin_bytes
