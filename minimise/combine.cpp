@@ -258,6 +258,101 @@ fast_outcome mark_duplicates_by_hashing(int32_t made) {
   return fast_outcome::done;
 }
 
+
+// The direct forms of the linear steps below: each is taken only when every index its
+// one-by-one form would touch lies within its limit (so that no overflow can occur), and
+// raises the marks as far as those accesses would. What they read was written before in
+// this attempt.
+bool rows_marked(int table, int32_t rows) {
+  return rows <= 0 || (y_used[table] + 1 >= uint32_t(rows) && x_used[table] + 1 >= uint32_t(count_in));
+}
+
+void copy_row(int from_table, uint32_t from, int to_table, uint32_t to) {
+  std::copy_n(raw_row(from_table, from), count_in, raw_row_for_write(to_table, to));
+}
+
+// Carry-over step: the terms that merged with nothing become primes.
+bool carry_over_directly() {
+  if (!fast_path_allowed() || overflow_flag || term_count <= 0) return term_count <= 0 && !overflow_flag;
+  if (!rows_marked(1, term_count) || uint32_t(term_count) - 1 > limit_y[12]) return false;
+  int32_t kept = 0;
+  for (int32_t u = 0; u < term_count; ++u) kept += raw_word(12, uint32_t(u)) == 0;
+  if (kept > 0 && (uint32_t(prime_count + kept) - 1 > limit_y[2] || uint32_t(count_in) - 1 > limit_x[2])) return false;
+  for (int32_t u = 0; u < term_count; ++u)
+    if (raw_word(12, uint32_t(u)) == 0) copy_row(1, uint32_t(u), 2, uint32_t(prime_count++));
+  raise_y_mark(12, uint32_t(term_count) - 1);
+  if (kept > 0) {
+    raise_y_mark(2, uint32_t(prime_count) - 1);
+    raise_x_mark(2, uint32_t(count_in) - 1);
+  }
+  return true;
+}
+
+// Next-list step: the first copy of every new term becomes the working list.
+bool next_list_directly(int32_t made, int32_t& t) {
+  t = 0;
+  if (!fast_path_allowed() || overflow_flag) return false;
+  if (made <= 0) return true;
+  if (uint32_t(made) - 1 > limit_y[12] || y_used[10] + 1 < uint32_t(made) || !rows_marked(4, made)) return false;
+  int32_t unique = 0;
+  for (int32_t d = 0; d < made; ++d) unique += raw_word(12, uint32_t(d)) == 0;
+  if (unique > 0 && (uint32_t(unique) - 1 > limit_y[13] || uint32_t(unique) - 1 > limit_y[1] ||
+                     uint32_t(count_in) - 1 > limit_x[1]))
+    return false;
+  for (int32_t d = 0; d < made; ++d) {
+    if (raw_word(12, uint32_t(d)) != 0) continue;
+    layout_base[13][t] = raw_word(10, uint32_t(d));
+    copy_row(4, uint32_t(d), 1, uint32_t(t));
+    ++t;
+  }
+  raise_y_mark(12, uint32_t(made) - 1);
+  if (unique > 0) {
+    raise_y_mark(13, uint32_t(unique) - 1);
+    raise_y_mark(1, uint32_t(unique) - 1);
+    raise_x_mark(1, uint32_t(count_in) - 1);
+  }
+  return true;
+}
+
+// Decision step: the count of terms outside the first one's group, with the list; when
+// there are none, the list is appended to the primes. False when not taken.
+bool decide_directly(bool listing, int32_t& b) {
+  b = 0;
+  if (!fast_path_allowed() || overflow_flag) return false;
+  if (term_count > 0 && (y_used[13] + 1 < uint32_t(term_count) || !rows_marked(1, term_count))) return false;
+  // Whether the list would be appended, and if so whether it fits.
+  int32_t differing = 0;
+  for (int32_t u = 0; u < term_count; ++u) differing += raw_word(13, uint32_t(u)) != raw_word(13, 0);
+  if (differing == 0 && term_count > 0 &&
+      (uint32_t(prime_count + term_count) - 1 > limit_y[2] || uint32_t(count_in) - 1 > limit_x[2]))
+    return false;
+  if (listing)
+    for (int32_t u = 0; u < term_count; ++u) {
+      con_printf("%2d ", u);
+      const uint16_t* row = raw_row(1, uint32_t(u));
+      for (int32_t m = 0; m < count_in; ++m) con_printf("%1x", unsigned(row[m]));
+      con_printf("  (%2d) \n", raw_word(13, uint32_t(u)));
+    }
+  b = differing;
+  if (b != 0) return true;
+  for (int32_t u = 0; u < term_count; ++u) copy_row(1, uint32_t(u), 2, uint32_t(prime_count + u));
+  prime_count += term_count;
+  if (term_count > 0) {
+    raise_y_mark(2, uint32_t(prime_count) - 1);
+    raise_x_mark(2, uint32_t(count_in) - 1);
+  }
+  if (listing) {
+    con_char('\n');
+    for (int32_t p = 0; p < prime_count; ++p) {
+      con_printf("** %2d **", p);
+      const uint16_t* row = raw_row(2, uint32_t(p));
+      for (int32_t m = 0; m < count_in; ++m) con_printf("%1x", unsigned(row[m]));
+      con_text(" **\n");
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int32_t combine_pass() {
@@ -273,7 +368,7 @@ int32_t combine_pass() {
   if (combined == fast_outcome::not_taken && !combine_one_by_one(made, listing, progress)) return pass_overflowed;
 
   // Carry-over step: the terms that merged with nothing are primes.
-  for (int32_t u = 0; u < term_count; ++u) {
+  for (int32_t u = carry_over_directly() ? term_count : 0; u < term_count; ++u) {
     poll_quit_key();
     if (db12_get(u) == 0) {
       for (int32_t m = 0; m < count_in; ++m) db02_put(m, prime_count, db01_get(m, u));
@@ -290,7 +385,7 @@ int32_t combine_pass() {
 
   // Next-list step: the first copy of every new term, in the order made.
   int32_t t = 0;
-  for (int32_t d = 0; d < made; ++d) {
+  for (int32_t d = next_list_directly(made, t) ? made : 0; d < made; ++d) {
     poll_quit_key();
     if (db12_get(d) == 0) {
       db13_put(t, db10_get(d));
@@ -303,6 +398,7 @@ int32_t combine_pass() {
 
   // Decision step: one group left (or none) ends the series.
   int32_t b = 0;
+  if (decide_directly(listing, b)) return b;
   for (int32_t u = 0; u < term_count; ++u) {
     poll_quit_key();
     uint16_t group = db13_get(u);
