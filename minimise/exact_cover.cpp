@@ -170,47 +170,65 @@ int lower_bound(const problem& p, const node& n) {
 //   L(u) = sum of u over the open rows + sum over the allowed columns of min(0, 1 - u(c)),
 // where u(c) is the sum of u over the open rows of column c, is at most the size of every
 // cover. reduced[c] receives 1 - u(c) for the best u found.
+std::vector<int> guided_cover(const problem& p, node n, const std::vector<double>& reduced);
+
+// covers, when given, receives the smallest cover that guided_cover finds from the
+// multipliers met along the way (every 250th of them).
 double lagrangian_bound(const problem& p, const node& n, std::vector<double>& u, size_t limit,
-                        std::vector<double>& reduced, int iterations) {
-  std::vector<int> rows, columns;
+                        std::vector<double>& reduced, int iterations, int patience,
+                        std::vector<int>* covers = nullptr) {
+  // The open rows of every allowed column, as one flat array.
+  std::vector<int> rows, columns, start, members;
   for_each(n.rows, [&](int r) { rows.push_back(r); });
-  for_each(n.columns, [&](int c) { columns.push_back(c); });
-  // Column lists restricted to the open rows.
-  std::vector<std::vector<int>> column_rows(columns.size());
-  for (size_t i = 0; i < columns.size(); ++i)
+  for_each(n.columns, [&](int c) {
+    columns.push_back(c);
+    start.push_back(int(members.size()));
     for (size_t w = 0; w < n.rows.size(); ++w)
-      for (uint64_t v = p.column_rows[size_t(columns[i])][w] & n.rows[w]; v; v &= v - 1)
-        column_rows[i].push_back(int(w * 64) + std::countr_zero(v));
+      for (uint64_t v = p.column_rows[size_t(c)][w] & n.rows[w]; v; v &= v - 1)
+        members.push_back(int(w * 64) + std::countr_zero(v));
+  });
+  start.push_back(int(members.size()));
   std::vector<double> best_u = u;
   double best = -1;
   double lambda = 2.0;
   int stale = 0;
   std::vector<double> g(p.row_columns.size());
-  std::vector<double> rc(columns.size());
+  std::vector<char> chosen(columns.size());
   for (int it = 0; it < iterations; ++it) {
     double value = 0;
     for (int r : rows) value += u[size_t(r)];
     for (size_t i = 0; i < columns.size(); ++i) {
       double s = 1;
-      for (int r : column_rows[i]) s -= u[size_t(r)];
-      rc[i] = s;
+      for (int k = start[i]; k < start[i + 1]; ++k) s -= u[size_t(members[size_t(k)])];
+      chosen[i] = s < 0;
       if (s < 0) value += s;
     }
     if (value > best + 1e-9) {
       best = value;
       best_u = u;
       stale = 0;
-    } else if (++stale >= 5) {
-      lambda /= 2;
+    } else if (++stale >= patience) {
+      lambda *= 0.7;
       stale = 0;
-      if (lambda < 1e-3) break;
+      if (lambda < 1e-4) break;
+    }
+    if (covers != nullptr && it % 250 == 0) {
+      std::vector<double> costs(p.column_rows.size(), 0);
+      for (size_t i = 0; i < columns.size(); ++i) {
+        double s = 1;
+        for (int k = start[i]; k < start[i + 1]; ++k) s -= u[size_t(members[size_t(k)])];
+        costs[size_t(columns[i])] = s;
+      }
+      std::vector<int> cover = guided_cover(p, n, costs);
+      if (covers->empty() || cover.size() < covers->size()) *covers = cover;
+      if (cover.size() < limit) limit = cover.size();
     }
     if (std::ceil(best - 1e-6) >= double(limit)) break;
     // Subgradient: 1 - (number of chosen columns covering r).
     for (int r : rows) g[size_t(r)] = 1;
     for (size_t i = 0; i < columns.size(); ++i)
-      if (rc[i] < 0)
-        for (int r : column_rows[i]) g[size_t(r)] -= 1;
+      if (chosen[i])
+        for (int k = start[i]; k < start[i + 1]; ++k) g[size_t(members[size_t(k)])] -= 1;
     double norm = 0;
     for (int r : rows) {
       if (u[size_t(r)] <= 0 && g[size_t(r)] < 0) g[size_t(r)] = 0;
@@ -224,7 +242,7 @@ double lagrangian_bound(const problem& p, const node& n, std::vector<double>& u,
   reduced.assign(p.column_rows.size(), 0);
   for (size_t i = 0; i < columns.size(); ++i) {
     double s = 1;
-    for (int r : column_rows[i]) s -= u[size_t(r)];
+    for (int k = start[i]; k < start[i + 1]; ++k) s -= u[size_t(members[size_t(k)])];
     reduced[size_t(columns[i])] = s;
   }
   return best;
@@ -248,6 +266,44 @@ std::vector<int> greedy_cover(const problem& p, node n) {
     for (size_t w = 0; w < n.rows.size(); ++w) n.rows[w] &= ~p.column_rows[best][w];
   }
   return chosen;
+}
+
+// A cover guided by the reduced costs: always the column that pays least per row it newly
+// covers, then every column whose rows all the others cover too is dropped again, the
+// dearest first.
+std::vector<int> guided_cover(const problem& p, node n, const std::vector<double>& reduced) {
+  std::vector<int> chosen;
+  while (std::any_of(n.rows.begin(), n.rows.end(), [](uint64_t w) { return w != 0; })) {
+    int best = -1;
+    double best_score = 0;
+    for_each(n.columns, [&](int c) {
+      int k = count_and(p.column_rows[c], n.rows);
+      if (k == 0) return;
+      double score = (std::max(reduced[size_t(c)], 0.0) + 0.05) / k;
+      if (best < 0 || score < best_score) {
+        best = c;
+        best_score = score;
+      }
+    });
+    if (best < 0) break;
+    chosen.push_back(best);
+    clear(n.columns, best);
+    for (size_t w = 0; w < n.rows.size(); ++w) n.rows[w] &= ~p.column_rows[best][w];
+  }
+  std::vector<int> cover_count(p.row_columns.size(), 0);
+  for (int c : chosen) for_each(p.column_rows[c], [&](int r) { ++cover_count[size_t(r)]; });
+  std::stable_sort(chosen.begin(), chosen.end(),
+                   [&](int a, int b) { return reduced[size_t(a)] > reduced[size_t(b)]; });
+  std::vector<int> kept;
+  for (int c : chosen) {
+    bool redundant = true;
+    for_each(p.column_rows[c], [&](int r) { redundant = redundant && cover_count[size_t(r)] >= 2; });
+    if (redundant)
+      for_each(p.column_rows[c], [&](int r) { --cover_count[size_t(r)]; });
+    else
+      kept.push_back(c);
+  }
+  return kept;
 }
 
 // Splits the open rows into blocks that share no allowed column.
@@ -307,8 +363,24 @@ answer solve_block(const problem& p, const node& n, size_t limit, std::vector<do
   }
   if (limit == 0 || size_t(lower_bound(p, n)) >= limit) return best;
   std::vector<double> reduced;
-  double bound = lagrangian_bound(p, n, u, limit, reduced, depth == 0 ? 400 : 80);
+  // The top of the search is worth a long, patient ascent; below, the multipliers start
+  // from the parent's and need only a short one.
+  std::vector<int> found;
+  double bound = depth == 0 ? lagrangian_bound(p, n, u, limit, reduced, 20000, 20, &found)
+                            : lagrangian_bound(p, n, u, limit, reduced, 120, 5);
+  if (!found.empty() && found.size() < limit) {
+    best = {true, found};
+    limit = found.size();
+  }
   if (std::ceil(bound - 1e-6) >= double(limit)) return best;
+  if (depth <= 4) {
+    std::vector<int> guided = guided_cover(p, n, reduced);
+    if (guided.size() < limit) {
+      best = {true, guided};
+      limit = guided.size();
+      if (std::ceil(bound - 1e-6) >= double(limit)) return best;
+    }
+  }
   // A column whose reduced cost lifts the bound to the limit is in no better cover.
   node trimmed = n;
   bool trimmed_any = false;

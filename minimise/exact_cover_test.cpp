@@ -95,7 +95,7 @@ constexpr double slowdown = 1;
 #endif
 
 TEST(ExactCover, ChartsOfTenInputFunctionsTakeUnderASecond) {
-  for (const char* name : {"chart_random10_sparse.txt", "chart_random10_dense.txt"}) {
+  for (const char* name : {"chart_random10_sparse.txt", "chart_random10_dense.txt", "chart_random10_half.txt"}) {
     int columns = 0;
     chart c = load_chart(name, columns);
     ASSERT_GT(c.size(), 200u) << name;
