@@ -15,13 +15,16 @@ void reset_marks() {
   for (int t = 0; t < table_count && layout_in_force(); ++t) {
     if (layout_base[t] == nullptr) continue;
     size_t rows = size_t(std::min(y_used[t], layout_y[t])) + 1;
-    size_t words = 0;
     switch (table_catalogue[t].kind) {
-      case word_1d: words = std::min(rows + 1, size_t(layout_y[t]) + 2); break;
-      case long_1d: words = rows * 2; break;
-      default: words = std::min(rows * layout_row_words[t] + 1, size_t(layout_row_words[t]) * (size_t(layout_y[t]) + 1) + 1);
+      case word_1d: std::memset(layout_base[t], 0, std::min(rows + 1, size_t(layout_y[t]) + 2) * 2); break;
+      case long_1d: std::memset(layout_base[t], 0, rows * 4); break;
+      default: {
+        // Columns up to the mark in every row up to the mark (and the word after each).
+        size_t row_words = layout_row_words[t];
+        size_t columns = std::min(size_t(x_used[t]) + 2, row_words + 1);
+        for (size_t r = 0; r < rows; ++r) std::memset(layout_base[t] + r * row_words, 0, columns * 2);
+      }
     }
-    std::memset(layout_base[t], 0, words * 2);
   }
   overflow_flag = 0;
   std::memset(x_used, 0, sizeof x_used);
