@@ -136,4 +136,35 @@ TEST_P(Identity, FastFormsPrintWhatTheStraightforwardBuildPrints) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Identity, ::testing::Range(0, 6));
 
+// Tables of several hundred kilobytes: vectors, names and the keyword fall across the
+// blocks the reader takes in, and the tables grow while it reads.
+TEST(IdentityOnLargeTables, ReadingAcrossBlocksGivesTheSameRun) {
+  std::string dir = make_temp_dir();
+  for (unsigned seed = 0; seed < 4; ++seed) {
+    std::mt19937 rng(seed);
+    std::ostringstream t;
+    t << "module big\n\" a comment [with brackets] and ( parentheses\n";
+    t << "t e s t _ v e c t o r s\n([";
+    for (int i = 0; i < 11; ++i) t << (i ? " , " : "") << "input_number_" << i;
+    t << "] -> [y, z])\n";
+    for (uint32_t p = 0; p < 2048; ++p) {
+      t << (seed % 2 ? "[" : " [ ");
+      for (int i = 0; i < 11; ++i) t << (i ? (seed % 2 ? "," : ", ") : "") << (rng() % 9 == 0 ? 'x' : char('0' + (p >> i & 1)));
+      t << "] -> [" << (rng() % 3 ? '1' : '0') << ", " << (rng() % 2) << "];" << (rng() % 50 == 0 ? " \" [note]\n" : "\n");
+    }
+    t << "end\n";
+    generated_case c;
+    c.table = t.str();
+    c.args = {"t.tt", "-d"};
+    if (seed >= 2) c.args.push_back("-X263");
+    if (seed == 3) c.args.push_back("-Y27700");
+    run_outcome fast = run_with(JOL_BINARY, c, dir);
+    run_outcome reference = run_with(JOL_REFERENCE_BINARY, c, dir);
+    ASSERT_FALSE(fast.result.timed_out || reference.result.timed_out);
+    EXPECT_GT(c.table.size(), size_t(1) << 16);  // more than one block
+    EXPECT_EQ(fast.result.status, reference.result.status) << "seed " << seed;
+    EXPECT_TRUE(fast.result.out == reference.result.out) << "seed " << seed;
+  }
+}
+
 }  // namespace
