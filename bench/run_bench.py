@@ -874,11 +874,11 @@ def main():
         programs.append(Jol("jol", args.jol, jol_args))
     if not args.no_ref:
         programs.append(Jol("jol_reference", args.ref, jol_args))
-    for spec in args.bin:
-        label, _, rest = spec.partition("=")
+    for given in args.bin:
+        label, _, rest = given.partition("=")
         words = rest.split()
         if not label or not words:
-            sys.exit(f"run_bench: --bin wants LABEL=PATH [OPTIONS], not {spec}")
+            sys.exit(f"run_bench: --bin wants LABEL=PATH [OPTIONS], not {given}")
         programs.append(Jol(label, words[0], jol_args + words[1:]))
     if not args.no_sympy:
         programs.append(Sympy("sympy", args.python))

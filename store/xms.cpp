@@ -16,7 +16,7 @@ size_t bytes_touched = 0;
 size_t generation = 0;
 uint8_t empty_block[4];
 
-// Error codes of the XMS specification.
+// The error codes an XMS driver reports.
 constexpr uint16_t err_out_of_memory = 0xA0;
 constexpr uint16_t err_bad_source_offset = 0xA3;
 constexpr uint16_t err_bad_dest_offset = 0xA5;
