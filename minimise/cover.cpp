@@ -40,6 +40,8 @@ uint32_t best_dropped = 0;
 uint32_t kept_sum = 0;
 uint32_t previous_kept_sum = 0;
 
+bool make_combinations_directly(int32_t n, int32_t k, bool store_masks);
+
 // The reduced chart written directly: every position the one-by-one form writes lies
 // inside the limits of DB06, and the flags, marks and states it reads were all reached
 // before. False when this form does not apply.
@@ -174,13 +176,95 @@ fast_outcome search_levels_with_bit_rows(int32_t& terms) {
   const bool listing = option(opt_mcclusky_list);
   const int32_t last_level = columns > 1 ? columns : 1;
   occasional_poll poll;
+  bool any_complete = false;
+  // A complete cover without a listing: every row sets the kept sums to the same value, so
+  // only the first row can change the choice.
+  auto take_complete = [&](uint32_t mask, uint32_t dropped) {
+    any_complete = true;
+    if (rows == 0) return;
+    uint32_t sum = 0;
+    for (uint32_t b = ~mask & all_columns; b; b &= b - 1) sum += uint32_t(std::countr_zero(b));
+    previous_kept_sum = kept_sum;
+    kept_sum = sum;
+    choose(mask, dropped);
+    if (rows > 1) previous_kept_sum = sum;
+  };
+  // Without -p and -m the masks that are not complete covers show nothing, so a level is
+  // walked in the generator's order (the masks' bits read from bit 0 as the highest digit,
+  // 0 before 1) and a branch ends as soon as it drops every column of a row. Only the last
+  // level with a complete cover decides the choice (its first complete cover drops more
+  // than any before it, and the rule compares each with the one just before it in the same
+  // level), and a level below a level with a complete cover has one too: the lower levels
+  // need only be known to have one.
+  std::vector<std::vector<uint32_t>> rows_ending_at(size_t(std::max(others, 1)));
+  bool bare_row = false;
+  for (uint32_t bits : row_bits) {
+    if (bits == 0)
+      bare_row = true;
+    else
+      rows_ending_at[size_t(31 - std::countl_zero(bits))].push_back(bits);
+  }
+  bool first_only = false;  // stop at the first complete cover
+  bool found = false;
+  auto walk = [&](auto& self, int32_t c, int32_t to_drop, uint32_t mask) -> void {
+    poll();
+    if (c == others) {
+      found = true;
+      if (!first_only) take_complete(mask, uint32_t(std::popcount(mask)));
+      return;
+    }
+    if (to_drop < others - c) {
+      self(self, c + 1, to_drop, mask);
+      if (found && first_only) return;
+    }
+    if (to_drop > 0) {
+      const uint32_t dropped = mask | uint32_t(1) << c;
+      for (uint32_t bits : rows_ending_at[size_t(c)])
+        if (!(bits & ~dropped)) return;
+      self(self, c + 1, to_drop - 1, dropped);
+    }
+  };
+  // Walks level k: every complete cover in order, or only whether there is one.
+  auto walk_level = [&](int32_t k, bool just_whether) -> bool {
+    first_only = just_whether;
+    found = false;
+    if (k < others) {
+      if (!bare_row) walk(walk, 0, k, 0);
+    } else {  // the level's one mask: every column dropped
+      bool complete = true;
+      for (uint32_t bits : row_bits) complete = complete && (bits & ~all_columns) != 0;
+      if (complete) {
+        found = true;
+        if (!just_whether) take_complete(all_columns, uint32_t(std::popcount(all_columns)));
+      }
+    }
+    return found;
+  };
+  std::vector<int8_t> level_has_cover(size_t(last_level) + 2, -1);
+  auto has_cover = [&](int32_t k) {
+    int8_t& known = level_has_cover[size_t(k)];
+    if (known < 0) known = walk_level(k, true) ? 1 : 0;
+    return known == 1;
+  };
   for (int32_t k = 1; k <= last_level; ++k) {
-    make_combinations(columns, k);
+    const bool walked = !progress && !listing && make_combinations_directly(columns, k, false);
+    if (!walked) make_combinations(columns, k);
     if (overflow_flag) {
       loop_head("10", 0, combination_count);
       return fast_outcome::overflowed;
     }
-    bool any_complete = false;
+    any_complete = false;
+    if (walked) {
+      if (combination_count > 0 && !rows_counted) {
+        raise_y_mark(21, uint32_t(rows) - 1);
+        rows_counted = true;
+      }
+      terms = columns + essential - (k < others ? k : others);
+      if (!has_cover(k)) break;
+      any_complete = true;
+      if (k == last_level || !has_cover(k + 1)) walk_level(k, false);
+      continue;
+    }
     for (uint32_t f = 0; f < combination_count; ++f) {
       poll();
       if (progress) con_printf("%u pass 10 %u/%u\n", unsigned(current_output), f, combination_count);
@@ -199,20 +283,14 @@ fast_outcome search_levels_with_bit_rows(int32_t& terms) {
       uint32_t dropped = uint32_t(std::popcount(mask));
       terms = columns + essential - int32_t(dropped);
       if (!complete) continue;
+      const bool listed = listing && terms <= mcclusky_limit;
+      if (!listed) {
+        take_complete(mask, dropped);
+        continue;
+      }
       any_complete = true;
       uint32_t sum = 0;
       for (uint32_t b = kept; b; b &= b - 1) sum += uint32_t(std::countr_zero(b));
-      const bool listed = listing && terms <= mcclusky_limit;
-      if (!listed) {
-        // Every row sets the kept sums to the same value; only the first can change the choice.
-        if (rows > 0) {
-          previous_kept_sum = kept_sum;
-          kept_sum = sum;
-          choose(mask, dropped);
-          if (rows > 1) previous_kept_sum = sum;
-        }
-        continue;
-      }
       con_text("--------------------------------------------\n");
       uint32_t redundancy = 0;
       for (int32_t r = 0; r < rows; ++r) {
@@ -299,7 +377,11 @@ void search_exactly() {
 // marks are at the highest they will reach, only the overflows of DB07 remain to be
 // shown: the stores between them change nothing that anyone reads. False when this form
 // does not apply.
-bool make_combinations_directly(int32_t n, int32_t k) {
+//
+// Without store_masks, it applies only when every mask of the level fits DB07: it then
+// raises the marks the whole level reaches and leaves DB07 as it was, for a search that
+// walks the masks itself and reads none of them back.
+bool make_combinations_directly(int32_t n, int32_t k, bool store_masks) {
   if (!fast_path_allowed() || overflow_flag || n < 0 || n > 32 || uint32_t(n) > limit_y[23] ||
       uint32_t(n) > limit_y[24] || uint32_t(n) > limit_y[25])
     return false;
@@ -313,6 +395,16 @@ bool make_combinations_directly(int32_t n, int32_t k) {
   if (descends)
     for (int32_t j = 1; j <= k; ++j) count = uint32_t(uint64_t(count) * uint32_t(n - k + j) / uint32_t(j));
   const uint32_t all = n >= 32 ? 0xFFFFFFFFu : (uint32_t(1) << n) - 1;
+  // The marks of a whole level that fits DB07.
+  auto level_made = [&] {
+    raise_y_mark(7, count - 1);
+    raise_y_mark(23, final_depth);
+    raise_y_mark(24, final_stack);
+    raise_y_mark(25, final_bits);
+    combination_count = count;
+    return true;
+  };
+  if (!store_masks) return count - 1 <= limit_y[7] && level_made();
   if (count - 1 <= limit_y[7]) {
     // Every mask fits: DB07 cannot overflow, and nothing looks at the marks before the level
     // is made. The order of the masks is that of their bits read from bit 0 as the highest
@@ -342,12 +434,7 @@ bool make_combinations_directly(int32_t n, int32_t k) {
         x = ripple | ((x ^ ripple) >> (std::countr_zero(x) + 2));
       }
     }
-    raise_y_mark(7, count - 1);
-    raise_y_mark(23, final_depth);
-    raise_y_mark(24, final_stack);
-    raise_y_mark(25, final_bits);
-    combination_count = count;
-    return true;
+    return level_made();
   }
   int32_t ones_at[34];  // DB23
   int32_t stack[34];    // DB24
@@ -394,7 +481,7 @@ bool make_combinations_directly(int32_t n, int32_t k) {
 }  // namespace
 
 void make_combinations(int32_t n, int32_t k) {
-  if (!make_combinations_directly(n, k)) make_combinations_one_by_one(n, k);
+  if (!make_combinations_directly(n, k, true)) make_combinations_one_by_one(n, k);
 }
 
 void make_combinations_one_by_one(int32_t n, int32_t k) {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -95,11 +96,11 @@ struct run_outcome {
   std::string file;
 };
 
-run_outcome run_with(const char* binary, const generated_case& c, const std::string& dir) {
+run_outcome run_with(const char* binary, const generated_case& c, const std::string& dir, int timeout_seconds = 20) {
   write_file(dir + "/t.tt", c.table);
   std::remove((dir + "/out.txt").c_str());
   run_outcome o;
-  o.result = run_program(binary, c.args, dir, c.keys, 20);
+  o.result = run_program(binary, c.args, dir, c.keys, timeout_seconds);
   o.file = read_file(dir + "/out.txt");
   return o;
 }
@@ -165,6 +166,52 @@ TEST(IdentityOnLargeTables, ReadingAcrossBlocksGivesTheSameRun) {
     EXPECT_EQ(fast.result.status, reference.result.status) << "seed " << seed;
     EXPECT_TRUE(fast.result.out == reference.result.out) << "seed " << seed;
   }
+}
+
+// Dense functions of 5 and 6 inputs: reduced charts of up to about 20 columns whose covers
+// reach several levels, so the search's choice among complete covers and its last level
+// show in the -q chart and the equation. Without -p and -m the fast form walks only the
+// complete covers; with a small Y07 the levels overflow and restart.
+TEST(IdentityOnCyclicCharts, TheCoverSearchChoosesAsTheStraightforwardBuild) {
+  std::string dir = make_temp_dir();
+  int compared = 0, levels_overflowed = 0;
+  for (unsigned seed = 0; seed < 60; ++seed) {
+    std::mt19937 rng(seed + 7000);
+    const int inputs = 5 + int(seed % 2);
+    std::ostringstream t;
+    t << "module c\ntest_vectors\n([";
+    for (int i = 0; i < inputs; ++i) t << (i ? ", " : "") << "i" << i;
+    t << "] -> [y])\n";
+    const unsigned density = 30 + rng() % 26;
+    for (uint32_t p = 0; p < (uint32_t(1) << inputs); ++p) {
+      if (rng() % 8 == 0) continue;  // left out: 0
+      t << "[";
+      for (int i = 0; i < inputs; ++i) t << (i ? ", " : "") << (p >> (inputs - 1 - i) & 1);
+      t << "] -> [" << (rng() % 100 < density ? 1 : 0) << "];\n";
+    }
+    t << "end\n";
+    generated_case c;
+    c.table = t.str();
+    c.args = {"t.tt", "-q", "-d"};
+    if (seed % 3 == 1) c.args.push_back("-c");
+    if (seed % 3 == 2) c.args.push_back("-Y07" + std::to_string(20 + rng() % 200));
+    run_outcome fast = run_with(JOL_BINARY, c, dir);
+    // The straightforward search takes minutes on the few charts of 25 to 32 columns.
+    run_outcome reference = run_with(JOL_REFERENCE_BINARY, c, dir, 3);
+    if (fast.result.timed_out || reference.result.timed_out) continue;
+    ++compared;
+    // A growth report whose DB07 mark stands above its limit: a level outgrew the table.
+    static const std::regex db07_passed("Y07\\[([0-9]+) *\\] = ([0-9]+)");
+    for (std::sregex_iterator m(fast.result.out.begin(), fast.result.out.end(), db07_passed), end; m != end; ++m)
+      if (std::stoul((*m)[2]) > std::stoul((*m)[1])) {
+        ++levels_overflowed;
+        break;
+      }
+    EXPECT_EQ(fast.result.status, reference.result.status) << "seed " << seed;
+    ASSERT_TRUE(fast.result.out == reference.result.out) << "seed " << seed << "\n" << c.table;
+  }
+  EXPECT_GT(compared, 40);
+  EXPECT_GT(levels_overflowed, 0);
 }
 
 }  // namespace
