@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -200,13 +199,16 @@ TEST(IdentityOnCyclicCharts, TheCoverSearchChoosesAsTheStraightforwardBuild) {
     run_outcome reference = run_with(JOL_REFERENCE_BINARY, c, dir, 3);
     if (fast.result.timed_out || reference.result.timed_out) continue;
     ++compared;
-    // A growth report whose DB07 mark stands above its limit: a level outgrew the table.
-    static const std::regex db07_passed("Y07\\[([0-9]+) *\\] = ([0-9]+)");
-    for (std::sregex_iterator m(fast.result.out.begin(), fast.result.out.end(), db07_passed), end; m != end; ++m)
-      if (std::stoul((*m)[2]) > std::stoul((*m)[1])) {
+    // A growth report whose DB07 mark ("Y07[limit] = mark") stands above its limit: a level
+    // outgrew the table.
+    const std::string& out = fast.result.out;
+    for (size_t at = out.find("Y07["); at != std::string::npos; at = out.find("Y07[", at + 1)) {
+      unsigned long limit = 0, mark = 0;
+      if (std::sscanf(out.c_str() + at, "Y07[%lu ] = %lu", &limit, &mark) == 2 && mark > limit) {
         ++levels_overflowed;
         break;
       }
+    }
     EXPECT_EQ(fast.result.status, reference.result.status) << "seed " << seed;
     ASSERT_TRUE(fast.result.out == reference.result.out) << "seed " << seed << "\n" << c.table;
   }
