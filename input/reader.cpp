@@ -125,17 +125,6 @@ inline void feed(reading& s, int ch) {
   }
 }
 
-// The only character that can change anything in the current state, or 0 when every
-// character counts: outside the brackets only the next opening one matters (and before
-// the header, once the keyword is complete, only its parenthesis).
-inline int only_character(const reading& s) {
-  switch (s.state) {
-    case 0: return s.matched == keyword_length ? '(' : 0;
-    case 1: case 3: case 5: case 7: return '[';
-    default: return 0;
-  }
-}
-
 void read_by_characters(std::FILE* f, reading& s) {
   for (int ch; !s.too_many_names && (ch = getc_unlocked(f)) != EOF;) feed(s, ch);
 }
