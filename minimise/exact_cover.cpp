@@ -248,6 +248,13 @@ double lagrangian_bound(const problem& p, const node& n, std::vector<double>& u,
   return best;
 }
 
+// A cover being built takes column c: its rows are covered.
+void take_column(const problem& p, node& n, int c, std::vector<int>& chosen) {
+  chosen.push_back(c);
+  clear(n.columns, c);
+  for (size_t w = 0; w < n.rows.size(); ++w) n.rows[w] &= ~p.column_rows[c][w];
+}
+
 // A cover by always taking the column that covers the most open rows.
 std::vector<int> greedy_cover(const problem& p, node n) {
   std::vector<int> chosen;
@@ -261,9 +268,7 @@ std::vector<int> greedy_cover(const problem& p, node n) {
       }
     });
     if (best < 0) break;
-    chosen.push_back(best);
-    clear(n.columns, best);
-    for (size_t w = 0; w < n.rows.size(); ++w) n.rows[w] &= ~p.column_rows[best][w];
+    take_column(p, n, best, chosen);
   }
   return chosen;
 }
@@ -286,9 +291,7 @@ std::vector<int> guided_cover(const problem& p, node n, const std::vector<double
       }
     });
     if (best < 0) break;
-    chosen.push_back(best);
-    clear(n.columns, best);
-    for (size_t w = 0; w < n.rows.size(); ++w) n.rows[w] &= ~p.column_rows[best][w];
+    take_column(p, n, best, chosen);
   }
   std::vector<int> cover_count(p.row_columns.size(), 0);
   for (int c : chosen) for_each(p.column_rows[c], [&](int r) { ++cover_count[size_t(r)]; });

@@ -32,13 +32,7 @@ program_result run_program(const char* binary, const std::vector<std::string>& a
     dup2(out_pipe[1], 1);
     close(out_pipe[0]);
     close(out_pipe[1]);
-    if (chdir(dir.c_str()) != 0) _exit(125);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(binary));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(binary, argv.data());
-    _exit(126);
+    exec_in(binary, args, dir);
   }
   close(out_pipe[1]);
   program_result result;
@@ -107,4 +101,14 @@ std::string cp932(const std::string& utf8) {
   iconv_close(cd);
   out.resize(out.size() - out_left);
   return out;
+}
+
+void exec_in(const char* binary, const std::vector<std::string>& args, const std::string& dir) {
+  if (chdir(dir.c_str()) != 0) _exit(125);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(binary));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(binary, argv.data());
+  _exit(126);
 }

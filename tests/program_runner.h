@@ -23,6 +23,10 @@ inline program_result run_jol_program(const std::vector<std::string>& args, cons
   return run_program(JOL_BINARY, args, dir, stdin_bytes, timeout_seconds);
 }
 
+/// In a child process: runs binary with args in dir, or ends the child with 125 (no such
+/// directory) or 126 (no such program).
+[[noreturn]] void exec_in(const char* binary, const std::vector<std::string>& args, const std::string& dir);
+
 /// A fresh empty directory under the system's temporary directory.
 std::string make_temp_dir();
 /// Whole content of a file ("" when missing); write_file creates or replaces one.

@@ -62,13 +62,7 @@ class terminal_run {
     if (pid_ == 0) {
       close(master_);
       if (login_tty(slave_) != 0) _exit(124);
-      if (chdir(work_.c_str()) != 0) _exit(125);
-      std::vector<char*> argv;
-      argv.push_back(const_cast<char*>(JOL_BINARY));
-      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(JOL_BINARY, argv.data());
-      _exit(126);
+      exec_in(JOL_BINARY, args, work_);
     }
     // The parent keeps its end of the slave open, to read the terminal's mode at any time.
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
