@@ -22,6 +22,7 @@
 #include "driver/keyboard.h"
 #include "driver/options.h"
 #include "input/reader.h"
+#include "input/table_text.h"
 #include "minimise/chart.h"
 #include "minimise/combine.h"
 #include "minimise/initial_terms.h"
@@ -136,6 +137,7 @@ void run_jol(int argc, char** argv) {
   mcclusky_limit = 0;
   std::memset(output_file_name, 0, sizeof output_file_name);
   output_start_length = 0;
+  forget_table_text();
   xms_free();
   xms_size_kb = uint16_t(xms_query_free());
   set_default_limits();

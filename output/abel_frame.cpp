@@ -5,6 +5,7 @@
 #include "driver/console.h"
 #include "driver/options.h"
 #include "input/reader.h"
+#include "input/table_text.h"
 #include "output/equation.h"
 
 namespace {
@@ -27,10 +28,12 @@ void emit_header(std::FILE* out, bool file_form) {
   std::fputs("\nequations \n\n", out);
 }
 
+// The test vectors come from the table's kept bytes: the same text the analysis read.
 int copy_test_vectors(char** argv, std::FILE* out, bool to_file) {
   int failed = 0;
-  std::FILE* in = std::fopen(argv[1], "r");
-  if (in == nullptr) {
+  const text_load load = load_table_text(argv[1]);
+  const bool have_text = load == text_load::ok || load == text_load::close_failed;
+  if (!have_text) {
     con_text("read open err !!\n");
     failed = 1;
   }
@@ -42,22 +45,10 @@ int copy_test_vectors(char** argv, std::FILE* out, bool to_file) {
     }
   }
   if (out != nullptr) std::fputs("test_vectors\n", out);
-  if (in != nullptr) {
-    constexpr char keyword[] = "test_vectors";
-    int matched = 0;
-    int ch;
-    while ((ch = getc_unlocked(in)) != EOF) {
-      if (matched == 12 && out != nullptr) std::putc(ch, out);
-      if (matched < 12 && ch == keyword[matched]) ++matched;
-    }
-    if (std::ferror(in)) {
-      con_text("read open err !!\n");
-      failed = 1;
-    }
-    if (std::fclose(in) != 0) {
-      con_text("Close Error !! \n");
-      failed = 1;
-    }
+  if (have_text && out != nullptr) {
+    const std::string& text = table_text();
+    const size_t from = after_keyword(text);
+    std::fwrite(text.data() + from, 1, text.size() - from, out);
   }
   if (to_file && out != nullptr && std::fclose(out) != 0) {
     con_text("Close Error !! \n");

@@ -10,6 +10,7 @@
 #include "driver/options.h"
 #include "driver/run.h"
 #include "input/reader.h"
+#include "input/table_text.h"
 #include "store/access.h"
 #include "store/layout.h"
 #include "store/xms.h"
@@ -29,6 +30,7 @@ void fresh_store(unsigned kb) {
   xms_allocate(uint16_t(kb));
   reset_marks();
   count_in = count_out = count_logic = 0;
+  forget_table_text();
   compute_layout();
 }
 

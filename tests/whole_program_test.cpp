@@ -8,6 +8,10 @@
 //   absent_files      optional: names, one per line, that must not exist after the run
 // Every other file of the folder is copied into the working folder before the run.
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,3 +106,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, WholeProgram, ::testing::ValuesIn(list_dir(JOL_C
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(WholeProgram);
 
 }  // namespace
+
+// A FIFO can be read only once: a run that restarts, and copies the test vectors after its
+// last output, works on the bytes read the first time.
+TEST(TableText, AFifoServesEveryAttemptAndTheTestVectors) {
+  const std::string work = make_temp_dir();
+  const std::string table =
+      "test_vectors\n([a, b] -> [y])\n[0, 0] -> [1];\n[0, 1] -> [1];\n[1, 1] -> [1];\nend\n";
+  write_file(work + "/t.tt", table);
+  const std::string fifo = work + "/fifo.tt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  pid_t writer = fork();
+  if (writer == 0) {
+    int fd = open(fifo.c_str(), O_WRONLY);
+    if (fd < 0 || write(fd, table.data(), table.size()) != ssize_t(table.size())) _exit(1);
+    close(fd);
+    _exit(0);
+  }
+  // -Y010 makes the first output overflow DB01, so the run restarts and reads the table again.
+  program_result through_fifo = run_jol_program({"fifo.tt", "-a", "-Y010"}, work, "", 20);
+  int ws = 0;
+  waitpid(writer, &ws, 0);
+  program_result from_file = run_jol_program({"t.tt", "-a", "-Y010"}, work);
+  ASSERT_FALSE(through_fifo.timed_out);
+  EXPECT_EQ(through_fifo.status, from_file.status);
+  EXPECT_EQ(through_fifo.out, from_file.out);
+  EXPECT_NE(from_file.out.find("."), std::string::npos);
+  EXPECT_NE(from_file.out.find("test_vectors\n\n([a, b] -> [y])"), std::string::npos);
+}
