@@ -6,6 +6,7 @@
 #include "driver/console.h"
 #include "driver/options.h"
 #include "driver/run.h"
+#include "exact/exact_options.h"
 #include "store/layout.h"
 
 uint16_t option_flags = 0;
@@ -55,6 +56,29 @@ bool matches_prefix(const char* arg, const char* option_text) {
     word = std::strchr(word, ' ');
     if (word == nullptr) return false;
   }
+}
+
+// The rest of the word of arg that begins with option_text (at the start of arg or right
+// after a space), or null when no word does.
+const char* word_after(const char* arg, const char* option_text) {
+  size_t n = std::strlen(option_text);
+  for (const char* word = arg;; ++word) {
+    if (std::strncmp(word, option_text, n) == 0) return word + n;
+    word = std::strchr(word, ' ');
+    if (word == nullptr) return nullptr;
+  }
+}
+
+// -e, -t<seconds>, -j<n>: a -t or -j whose number is not valid is refused after the whole
+// command line was read, and only in the exact mode (without -e they change nothing).
+void apply_exact_option(const char* arg) {
+  if (matches_prefix(arg, "-e")) exact_mode = true;
+  const bool fits = std::strlen(arg) < size_t(option_buffer_size);
+  const char* seconds = word_after(arg, "-t");
+  const char* threads = word_after(arg, "-j");
+  if ((seconds && !(fits && read_exact_seconds(seconds, exact_time_budget))) ||
+      (threads && !(fits && read_exact_count(threads, exact_threads))))
+    if (exact_bad_argument == nullptr) exact_bad_argument = arg;
 }
 
 // The number at a fixed position of option_buffer, as the C library's atol reads it but
@@ -111,6 +135,7 @@ void apply_option(const char* arg) {
     std::snprintf(text, sizeof text, "-Y%02d", t);
     if (matches_prefix(arg, text)) limit_y[t] = read_number(arg, 4);
   }
+  apply_exact_option(arg);
 }
 
 }  // namespace
@@ -130,5 +155,12 @@ void parse_command_line(int argc, char** argv) {
     end_run(0);
   }
   option_flags = 0;
+  reset_exact_options();
   for (int i = 2; i < argc; ++i) apply_option(argv[i]);
+  if (exact_mode && exact_bad_argument != nullptr) {
+    if (std::strlen(exact_bad_argument) >= size_t(option_buffer_size))
+      refuse(exact_bad_argument, "a numeric option has", option_buffer_size - 1);
+    con_printf("bad number in option %s !!\n", exact_bad_argument);
+    end_run(1);
+  }
 }

@@ -21,6 +21,8 @@
 #include "driver/console.h"
 #include "driver/keyboard.h"
 #include "driver/options.h"
+#include "exact/exact_options.h"
+#include "exact/exact_run.h"
 #include "input/reader.h"
 #include "input/table_text.h"
 #include "minimise/chart.h"
@@ -118,6 +120,7 @@ bool analyse_outputs(bool& refused) {
 }  // namespace
 
 void end_run(int status) {
+  stop_exact_workers();
   xms_free();
   keyboard_close();
   con_flush();
@@ -143,6 +146,7 @@ void run_jol(int argc, char** argv) {
   set_default_limits();
   parse_command_line(argc, argv);
   refuse_output_onto_input(argv);
+  if (exact_mode) run_exact_mode(argv);
   const bool cut_back = option(opt_output_file) && !option(opt_abel);
   if (cut_back) remember_output_length();
 

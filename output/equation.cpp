@@ -6,6 +6,8 @@
 // with no literal at all is the constant 1 and is written so.
 #include "output/equation.h"
 
+#include <vector>
+
 #include "driver/console.h"
 #include "driver/options.h"
 #include "input/reader.h"
@@ -14,26 +16,36 @@
 
 bool output_write_failed = false;
 
-void emit_equation(std::FILE* out, int32_t o) {
-  bool any = false;
-  for (int32_t p = 0; p < prime_count && !any; ++p) any = db15_get(p) == 1;
-  if (!any) return;
-  std::fprintf(out, "%-6s = ", output_names[o]);
-  bool first_product = true;
-  for (int32_t p = 0; p < prime_count; ++p) {
-    if (db15_get(p) != 1) continue;
-    if (!first_product) std::fputs("\n\n       # ", out);
-    first_product = false;
+void append_equation(std::string& text, const char* name, const uint16_t* cells, size_t products) {
+  if (products == 0) return;
+  char head[name_size + 16];
+  std::snprintf(head, sizeof head, "%-6s = ", name);
+  text += head;
+  for (size_t p = 0; p < products; ++p, cells += count_in) {
+    if (p > 0) text += "\n\n       # ";
     int literals = 0;
     for (int32_t v = 0; v < count_in; ++v) {
-      uint16_t cell = db02_get(v, p);
-      if (cell != 0 && cell != 1) continue;
-      if (literals++ > 0) std::fputs(" & ", out);
-      std::fprintf(out, cell == 1 ? " %s" : "!%s", input_names[v]);
+      if (cells[v] != 0 && cells[v] != 1) continue;
+      if (literals++ > 0) text += " & ";
+      text += cells[v] == 1 ? ' ' : '!';
+      text += input_names[v];
     }
-    if (literals == 0) std::fputs(" 1", out);
+    if (literals == 0) text += " 1";
   }
-  std::fputs(" ; \n\n", out);
+  text += " ; \n\n";
+}
+
+void emit_equation(std::FILE* out, int32_t o) {
+  std::vector<uint16_t> cells;
+  size_t products = 0;
+  for (int32_t p = 0; p < prime_count; ++p) {
+    if (db15_get(p) != 1) continue;
+    ++products;
+    for (int32_t v = 0; v < count_in; ++v) cells.push_back(db02_get(v, p));
+  }
+  std::string text;
+  append_equation(text, output_names[o], cells.data(), products);
+  std::fwrite(text.data(), 1, text.size(), out);
 }
 
 void print_equation(int32_t o) { emit_equation(stdout, o); }

@@ -1,0 +1,115 @@
+// Essential primes and the reduced chart.
+//
+// A prime that alone covers some point of the function is in every cover: it is essential.
+// Two bitsets over the points, "covered once" and "covered twice", are filled a word at a
+// time from the cubes of the primes (a cube is one word pattern repeated over the words its
+// high point bits allow), so the points covered by exactly one prime are a word operation
+// away and every prime is tested for essentiality on the words of its cube only.
+//
+// The points that no essential prime covers are the rows of the chart the cover search
+// must solve, and the other primes that cover one of them its columns. Many points are
+// covered by the very same primes (a large cube crossing few others): such points are one
+// row, since covering one covers all. The rows are gathered in two passes over the cubes'
+// open points (count, then fill) into one array, sorted and made unique; columns are
+// numbered in the order of the prime list, and primes that cover no open point are left
+// out of the chart.
+#include "exact/chart.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace {
+
+// Calls fn(point) for every point of c that is set in bits.
+template <class Fn>
+void for_each_point_in(cube c, int n, const std::vector<uint64_t>& bits, Fn fn) {
+  const uint64_t pattern = cube_word_pattern(c, n);
+  for_each_cube_word(c, n, [&](size_t w) {
+    uint64_t hit = pattern & bits[w];
+    while (hit != 0) {
+      fn(uint32_t(w * 64 + size_t(std::countr_zero(hit))));
+      hit &= hit - 1;
+    }
+  });
+}
+
+}  // namespace
+
+reduced_chart build_reduced_chart(const std::vector<uint64_t>& on, int n, const std::vector<cube>& primes) {
+  reduced_chart result;
+  const size_t words = bitset_words(n);
+  std::vector<uint64_t> once(words, 0), twice(words, 0);
+  for (const cube& c : primes) {
+    const uint64_t pattern = cube_word_pattern(c, n);
+    for_each_cube_word(c, n, [&](size_t w) {
+      twice[w] |= once[w] & pattern;
+      once[w] |= pattern;
+    });
+  }
+  std::vector<uint64_t>& alone = once;  // points covered by exactly one prime
+  for (size_t w = 0; w < words; ++w) alone[w] &= ~twice[w];
+  std::vector<uint64_t>& open = twice;  // points that no essential prime covers
+  open = on;
+  std::vector<uint8_t> is_essential(primes.size(), 0);
+  for (uint32_t p = 0; p < primes.size(); ++p) {
+    const uint64_t pattern = cube_word_pattern(primes[p], n);
+    bool essential = false;
+    for_each_cube_word(primes[p], n, [&](size_t w) { essential |= (pattern & alone[w]) != 0; });
+    if (!essential) continue;
+    is_essential[p] = 1;
+    result.essential.push_back(p);
+    for_each_cube_word(primes[p], n, [&](size_t w) { open[w] &= ~pattern; });
+  }
+  for (size_t w = 0; w < words; ++w) result.open_points += uint32_t(std::popcount(open[w]));
+  result.bytes = words * 16 + primes.size();
+  if (result.open_points == 0) return result;
+
+  // Open point -> its slot; slots hold the columns covering the point, in column order.
+  std::vector<uint32_t> slot_of(size_t(1) << n, 0);
+  std::vector<uint32_t> start;  // per slot, then the prefix sums
+  uint32_t slots = 0;
+  for (size_t w = 0; w < words; ++w)
+    for (uint64_t bits = open[w]; bits != 0; bits &= bits - 1)
+      slot_of[w * 64 + size_t(std::countr_zero(bits))] = slots++;
+  start.assign(size_t(slots) + 1, 0);
+  for (uint32_t p = 0; p < primes.size(); ++p) {
+    if (is_essential[p]) continue;
+    bool any = false;
+    for_each_point_in(primes[p], n, open, [&](uint32_t point) {
+      ++start[slot_of[point] + 1];
+      any = true;
+    });
+    if (any) result.column_prime.push_back(p);
+  }
+  for (uint32_t s = 0; s < slots; ++s) start[s + 1] += start[s];
+  std::vector<uint32_t> cells(start[slots]);
+  std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+  for (uint32_t col = 0; col < result.column_prime.size(); ++col)
+    for_each_point_in(primes[result.column_prime[col]], n, open,
+                      [&](uint32_t point) { cells[fill[slot_of[point]]++] = col; });
+  result.bytes += slot_of.size() * 4 + start.size() * 8 + cells.size() * 4;
+  std::vector<uint32_t>().swap(slot_of);
+  std::vector<uint32_t>().swap(fill);
+
+  // One row per distinct set of columns.
+  std::vector<uint32_t> order(slots);
+  for (uint32_t s = 0; s < slots; ++s) order[s] = s;
+  auto row_less = [&](uint32_t a, uint32_t b) {
+    return std::lexicographical_compare(cells.begin() + start[a], cells.begin() + start[a + 1], cells.begin() + start[b],
+                                        cells.begin() + start[b + 1]);
+  };
+  auto row_equal = [&](uint32_t a, uint32_t b) {
+    return std::equal(cells.begin() + start[a], cells.begin() + start[a + 1], cells.begin() + start[b],
+                      cells.begin() + start[b + 1]);
+  };
+  std::sort(order.begin(), order.end(), row_less);
+  result.chart.column_count = uint32_t(result.column_prime.size());
+  for (uint32_t i = 0; i < slots; ++i) {
+    if (i > 0 && row_equal(order[i - 1], order[i])) continue;
+    result.chart.rows.emplace_back(cells.begin() + start[order[i]], cells.begin() + start[order[i] + 1]);
+  }
+  size_t row_bytes = 0;
+  for (const auto& row : result.chart.rows) row_bytes += row.size() * 4 + 24;
+  result.bytes += row_bytes;
+  return result;
+}
