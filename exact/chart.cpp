@@ -10,9 +10,9 @@
 // must solve, and the other primes that cover one of them its columns. Many points are
 // covered by the very same primes (a large cube crossing few others): such points are one
 // row, since covering one covers all. The rows are gathered in two passes over the cubes'
-// open points (count, then fill) into one array, sorted and made unique; columns are
+// open points (count, then fill) into one array and made unique through a hash table; columns are
 // numbered in the order of the prime list, and primes that cover no open point are left
-// out of the chart.
+// out of the chart. Rows are kept in the order of their first points.
 #include "exact/chart.h"
 
 #include <algorithm>
@@ -91,23 +91,34 @@ reduced_chart build_reduced_chart(const std::vector<uint64_t>& on, int n, const 
   std::vector<uint32_t>().swap(slot_of);
   std::vector<uint32_t>().swap(fill);
 
-  // One row per distinct set of columns.
-  std::vector<uint32_t> order(slots);
-  for (uint32_t s = 0; s < slots; ++s) order[s] = s;
-  auto row_less = [&](uint32_t a, uint32_t b) {
-    return std::lexicographical_compare(cells.begin() + start[a], cells.begin() + start[a + 1], cells.begin() + start[b],
-                                        cells.begin() + start[b + 1]);
-  };
-  auto row_equal = [&](uint32_t a, uint32_t b) {
-    return std::equal(cells.begin() + start[a], cells.begin() + start[a + 1], cells.begin() + start[b],
-                      cells.begin() + start[b + 1]);
-  };
-  std::sort(order.begin(), order.end(), row_less);
-  result.chart.column_count = uint32_t(result.column_prime.size());
-  for (uint32_t i = 0; i < slots; ++i) {
-    if (i > 0 && row_equal(order[i - 1], order[i])) continue;
-    result.chart.rows.emplace_back(cells.begin() + start[order[i]], cells.begin() + start[order[i] + 1]);
+  // One row per distinct set of columns, in the order of their first points: a hash table
+  // of the rows kept so far.
+  std::vector<uint64_t> row_hash(slots);
+  for (uint32_t s = 0; s < slots; ++s) {
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (uint32_t k = start[s]; k < start[s + 1]; ++k) h = (h ^ cells[k]) * 0xFF51AFD7ED558CCDull;
+    row_hash[s] = h ^ (h >> 29);
   }
+  const size_t table_size = std::bit_ceil(size_t(slots) * 2);
+  std::vector<uint32_t> table(table_size, UINT32_MAX);  // slot of a kept row
+  result.chart.column_count = uint32_t(result.column_prime.size());
+  for (uint32_t s = 0; s < slots; ++s) {
+    size_t i = row_hash[s] & (table_size - 1);
+    bool seen = false;
+    for (; table[i] != UINT32_MAX; i = (i + 1) & (table_size - 1)) {
+      const uint32_t t = table[i];
+      if (row_hash[t] == row_hash[s] &&
+          std::equal(cells.begin() + start[t], cells.begin() + start[t + 1], cells.begin() + start[s],
+                     cells.begin() + start[s + 1])) {
+        seen = true;
+        break;
+      }
+    }
+    if (seen) continue;
+    table[i] = s;
+    result.chart.rows.emplace_back(cells.begin() + start[s], cells.begin() + start[s + 1]);
+  }
+  result.bytes += row_hash.size() * 8 + table.size() * 4;
   size_t row_bytes = 0;
   for (const auto& row : result.chart.rows) row_bytes += row.size() * 4 + 24;
   result.bytes += row_bytes;

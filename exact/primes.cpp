@@ -57,6 +57,70 @@ struct word_tables {
 };
 const word_tables tables;
 
+// Subfunctions met before, with their primes. Real designs repeat cofactors a great deal
+// (the g of one level is often a cofactor of the next), so every function is looked up
+// before it is solved; what is kept is bounded, and past the bound nothing more is kept.
+class solved_functions {
+ public:
+  static constexpr size_t kept_bytes = size_t(8) << 20;
+
+  static uint64_t hash(const uint64_t* f, size_t words, int m) {
+    uint64_t h = 0x9E3779B97F4A7C15ull * uint64_t(m + 1);
+    for (size_t w = 0; w < words; ++w) {
+      h ^= f[w] + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
+      h *= 0xFF51AFD7ED558CCDull;
+    }
+    return h ^ (h >> 33);
+  }
+
+  /// Appends the primes of f to out when f was solved before.
+  bool find(uint64_t h, const uint64_t* f, size_t words, int m, std::vector<uint32_t>& out) const {
+    if (slots_.empty()) return false;
+    for (size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+      const slot& s = slots_[i];
+      if (!s.used) return false;
+      if (s.hash == h && s.inputs == m && std::equal(f, f + words, bits_.begin() + std::ptrdiff_t(s.bits_at))) {
+        out.insert(out.end(), keys_.begin() + std::ptrdiff_t(s.keys_at),
+                   keys_.begin() + std::ptrdiff_t(s.keys_at + s.key_count));
+        return true;
+      }
+    }
+  }
+
+  void keep(uint64_t h, const uint64_t* f, size_t words, int m, const uint32_t* keys, size_t count) {
+    if ((bits_.size() + words) * 8 + (keys_.size() + count) * 4 > kept_bytes) return;
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    slot s{h, uint32_t(bits_.size()), uint32_t(keys_.size()), uint32_t(count), uint8_t(m), true};
+    bits_.insert(bits_.end(), f, f + words);
+    keys_.insert(keys_.end(), keys, keys + count);
+    place(s);
+    ++count_;
+  }
+
+ private:
+  struct slot {
+    uint64_t hash = 0;
+    uint32_t bits_at = 0, keys_at = 0, key_count = 0;
+    uint8_t inputs = 0;
+    bool used = false;
+  };
+  void place(const slot& s) {
+    size_t i = s.hash & (slots_.size() - 1);
+    while (slots_[i].used) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = s;
+  }
+  void grow() {
+    std::vector<slot> old(std::max<size_t>(64, slots_.size() * 2));
+    old.swap(slots_);
+    for (const slot& s : old)
+      if (s.used) place(s);
+  }
+  std::vector<slot> slots_;
+  std::vector<uint64_t> bits_;
+  std::vector<uint32_t> keys_;
+  size_t count_ = 0;
+};
+
 class prime_finder {
  public:
   prime_finder(int n, std::vector<uint32_t>& out, const std::atomic<bool>* stop) : out_(out), stop_(stop) {
@@ -64,11 +128,16 @@ class prime_finder {
   }
 
   bool run(const uint64_t* f, int m) {
-    if (m <= 6) {
+    const size_t words = bitset_words(m);
+    const uint64_t h = solved_functions::hash(f, words, m);
+    if (solved_.find(h, f, words, m, out_)) return true;
+    const size_t base = out_.size();
+    if (m <= 6)
       leaf(f[0], m);
-      return true;
-    }
-    return node(f, m);
+    else if (!node(f, m))
+      return false;
+    solved_.keep(h, f, words, m, out_.data() + base, out_.size() - base);
+    return true;
   }
 
  private:
@@ -103,7 +172,7 @@ class prime_finder {
   }
 
   bool node(const uint64_t* f, int m) {
-    if ((++nodes_ & 1023) == 0 && stop_ != nullptr && stop_->load(std::memory_order_relaxed)) return false;
+    if ((nodes_++ & 1023) == 0 && stop_ != nullptr && stop_->load(std::memory_order_relaxed)) return false;
     const size_t words = size_t(1) << (m - 6), half = words / 2;
     const uint64_t* f0 = f;
     const uint64_t* f1 = f + half;
@@ -166,6 +235,7 @@ class prime_finder {
   std::vector<uint32_t>& out_;
   const std::atomic<bool>* stop_;
   std::vector<std::vector<uint64_t>> scratch_;  // scratch_[m - 7]: g of a node of m inputs
+  solved_functions solved_;
   uint64_t nodes_ = 0;
 };
 
