@@ -462,9 +462,12 @@ struct runner {
         v.problems.push_back(error);
       } else {
         v.completed = true;
-        // A restart prints a dot; the attempts after it run under cube analysis unless -c.
+        // A restart prints a dot (apart from those of the "@@ No." lines); the attempts after
+        // it run under cube analysis unless -c.
         const bool open_throughout = std::find(options.begin(), options.end(), "-c") != options.end();
-        const bool cube_analysis = !open_throughout && r.out.find('.') != std::string::npos;
+        std::string dots = r.out;
+        for (size_t at; (at = dots.find("@@ No.")) != std::string::npos;) dots.erase(at, 6);
+        const bool cube_analysis = !open_throughout && dots.find('.') != std::string::npos;
         for (int o = 0; o < t.outputs; ++o)
           judge_output(output_names[o], products[size_t(o)], t.on[size_t(o)], t.inputs, cover_budget,
                        cube_analysis, v);
@@ -640,6 +643,51 @@ TEST(RandomTables, LargeTablesGiveExactEquations) {
             << out_of_memory << " ended with 'not enough XMS memory !!', " << timed_out << " passed 10 s, "
             << unchecked << " too large for the minimality check\n";
   EXPECT_GT(completed, 0) << "no large table completed";
+  report(failures);
+}
+
+// ---------------------------------------------------------------------------------------
+// The exact mode (-e), on tables of 2 to 8 inputs: every equation is exactly the table's
+// function, every product a prime, and the number of products the fewest possible. The
+// functions are drawn with prime counts that keep the reference's exhaustive search short.
+
+const full_case exact_full_cases[] = {
+    {2, 20, any_density, SIZE_MAX},
+    {3, 20, any_density, SIZE_MAX},
+    {4, 30, any_density, SIZE_MAX},
+    {5, 30, any_density, 56},
+    {6, 30, any_density, 56},
+    {7, 25, {0.05, 0.1, 0.2, 0.3, 0.5, 0.8, 0.9, 0.95}, 48},
+    {8, 25, {0.02, 0.05, 0.1, 0.15, 0.3, 0.9, 0.95, 0.98}, 48},
+};
+
+TEST(RandomTables, ExactModeGivesExactMinimalEquations) {
+  runner run;
+  std::vector<failure> failures;
+  int tables = 0;
+  for (const full_case& size : exact_full_cases)
+    for (int k = 0; k < size.tables; ++k, ++tables) {
+      const unsigned seed = unsigned(300000 + 1000 * size.inputs + k);
+      std::mt19937 rng(seed);
+      const table t = fully_specified(rng, size.inputs, 1 + int(rng() % 3), size.densities, size.max_primes);
+      std::string out;
+      verdict v = run.judge(t, {"-e"}, timeout_seconds, cover_budget, out);
+      if (v.minimality_unchecked) v.problems.push_back("the reference cover search ran out of budget");
+      if (!v.problems.empty()) failures.push_back({seed, t, "-e", out, v.problems});
+    }
+  const partial_case partial[] = {{2, 20, 8}, {3, 20, 12}, {4, 30, 20}, {5, 30, 36}, {6, 30, 40},
+                                  {7, 25, 48}, {8, 25, 64}};
+  for (const partial_case& size : partial)
+    for (int k = 0; k < size.tables; ++k, ++tables) {
+      const unsigned seed = unsigned(400000 + 1000 * size.inputs + k);
+      std::mt19937 rng(seed);
+      const table t = partly_specified(rng, size.inputs, 1 + int(rng() % 3), size.max_rows);
+      std::string out;
+      verdict v = run.judge(t, {"-e"}, timeout_seconds, cover_budget, out);
+      if (v.minimality_unchecked) v.problems.push_back("the reference cover search ran out of budget");
+      if (!v.problems.empty()) failures.push_back({seed, t, "-e", out, v.problems});
+    }
+  std::cout << "[ tables   ] " << tables << " tables under -e, " << failures.size() << " failing\n";
   report(failures);
 }
 
