@@ -13,7 +13,7 @@
 // Every file must complete (status 0). The hand-made tables and the examples must also give
 // equations that are 1 exactly on each output's on-set: once as a plain run (open analysis)
 // and once with -Y260, which makes the tables grow while they are read, so that the attempt
-// that completes runs under cube analysis.
+// that completes runs under cube analysis; and once more in the exact mode (-e).
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -103,7 +103,7 @@ TEST_P(Corpus, RunsCleanlyAndEquationsAreExact) {
     ASSERT_TRUE(read_table(read_file(f.path), table, error)) << f.path << ": " << error;
   }
   const std::vector<std::vector<std::string>> runs = f.check_equations
-                                                         ? std::vector<std::vector<std::string>>{{f.path}, {f.path, "-Y260"}}
+                                                         ? std::vector<std::vector<std::string>>{{f.path}, {f.path, "-Y260"}, {f.path, "-e"}}
                                                          : std::vector<std::vector<std::string>>{{f.path}};
   for (const auto& args : runs) {
     SCOPED_TRACE(args.size() == 1 ? f.path : f.path + " " + args[1]);
