@@ -184,19 +184,14 @@ void run_jol(int argc, char** argv) {
       con_printf("too many inputs (%d > %d) !!\n", count_in, max_inputs);
       end_run(1);
     }
-    if (option(opt_abel)) {
-      if (option(opt_output_file))
-        write_abel_header();
-      else
-        print_abel_header();
-    }
+    if (option(opt_abel)) abel_header();
     bool refused = false;
     if (!analyse_outputs(refused)) continue;
     if (overflow_flag) continue;
 
     int status = refused || output_write_failed ? 1 : 0;
     if (option(opt_abel)) {
-      int failed = option(opt_output_file) ? write_test_vectors(argv) : print_test_vectors(argv);
+      int failed = abel_test_vectors(argv);
       end_run(failed || status ? 1 : 0);
     }
     if (option(opt_memory_report)) limit_report();

@@ -139,12 +139,7 @@ void run_exact_mode(char** argv) {
     con_printf("too many inputs (%d > %d) !!\n", count_in, max_inputs);
     end_run(1);
   }
-  if (option(opt_abel)) {
-    if (option(opt_output_file))
-      write_abel_header();
-    else
-      print_abel_header();
-  }
+  if (option(opt_abel)) abel_header();
 
   const std::vector<cube> cubes = vector_cubes(table);
   worker_pool pool;
@@ -183,7 +178,7 @@ void run_exact_mode(char** argv) {
 
   const int status = output_write_failed ? 1 : 0;
   if (option(opt_abel)) {
-    const int failed = option(opt_output_file) ? write_test_vectors(argv) : print_test_vectors(argv);
+    const int failed = abel_test_vectors(argv);
     end_run(failed || status ? 1 : 0);
   }
   end_run(status);

@@ -75,3 +75,14 @@ void print_abel_header() { emit_header(stdout, false); }
 int write_test_vectors(char** argv) { return copy_test_vectors(argv, nullptr, true); }
 
 int print_test_vectors(char** argv) { return copy_test_vectors(argv, stdout, false); }
+
+void abel_header() {
+  if (option(opt_output_file))
+    write_abel_header();
+  else
+    print_abel_header();
+}
+
+int abel_test_vectors(char** argv) {
+  return option(opt_output_file) ? write_test_vectors(argv) : print_test_vectors(argv);
+}

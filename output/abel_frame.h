@@ -11,3 +11,8 @@ void print_abel_header();
 int write_test_vectors(char** argv);
 /// The same on the console.
 int print_test_vectors(char** argv);
+
+/// The header to the -o file or, without -o, to the console.
+void abel_header();
+/// The test vectors to the -o file or, without -o, to the console. 0, or 1 after a failure.
+int abel_test_vectors(char** argv);
