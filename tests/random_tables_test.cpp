@@ -507,6 +507,16 @@ void report(std::vector<failure> failures) {
 constexpr int timeout_seconds = 20;  // the tables below take the program well under a second
 constexpr long cover_budget = 20'000'000;
 
+// Runs one drawn table with the options and judges it strictly (the reference must be able
+// to check minimality); a failing table is kept with its seed.
+void judge_drawn(runner& run, unsigned seed, const table& t, const std::vector<std::string>& options,
+                 std::vector<failure>& failures) {
+  std::string out;
+  verdict v = run.judge(t, options, timeout_seconds, cover_budget, out);
+  if (v.minimality_unchecked) v.problems.push_back("the reference cover search ran out of budget");
+  if (!v.problems.empty()) failures.push_back({seed, t, options.empty() ? "" : options[0], out, v.problems});
+}
+
 // The reference itself, on functions whose primes and covers are known.
 TEST(RandomTables, ReferenceFindsPrimesAndSmallestCover) {
   // 1 at points 0, 1, 2, 5, 6, 7 of three inputs: a cyclic chart, six primes of two points,
@@ -555,11 +565,8 @@ TEST(RandomTables, FullySpecifiedTablesGiveExactMinimalEquations) {
     for (int k = 0; k < size.tables; ++k, ++tables) {
       const unsigned seed = unsigned(1000 * size.inputs + k);
       std::mt19937 rng(seed);
-      const table t = fully_specified(rng, size.inputs, 1 + int(rng() % 3), size.densities, size.max_primes);
-      std::string out;
-      verdict v = run.judge(t, {}, timeout_seconds, cover_budget, out);
-      if (v.minimality_unchecked) v.problems.push_back("the reference cover search ran out of budget");
-      if (!v.problems.empty()) failures.push_back({seed, t, "", out, v.problems});
+      judge_drawn(run, seed, fully_specified(rng, size.inputs, 1 + int(rng() % 3), size.densities, size.max_primes), {},
+                  failures);
     }
   std::cout << "[ tables   ] " << tables << " fully specified tables, " << failures.size() << " failing\n";
   report(failures);
@@ -591,11 +598,8 @@ TEST_P(RandomPartlySpecifiedTables, GiveExactEquationsMinimalUnderOpenAnalysis) 
     for (int k = 0; k < size.tables; ++k, ++tables) {
       const unsigned seed = unsigned(100000 + 1000 * size.inputs + k);
       std::mt19937 rng(seed);
-      const table t = partly_specified(rng, size.inputs, 1 + int(rng() % 3), size.max_rows);
-      std::string out;
-      verdict v = run.judge(t, GetParam(), timeout_seconds, cover_budget, out);
-      if (v.minimality_unchecked) v.problems.push_back("the reference cover search ran out of budget");
-      if (!v.problems.empty()) failures.push_back({seed, t, GetParam().empty() ? "" : GetParam()[0], out, v.problems});
+      judge_drawn(run, seed, partly_specified(rng, size.inputs, 1 + int(rng() % 3), size.max_rows), GetParam(),
+                  failures);
     }
   std::cout << "[ tables   ] " << tables << " tables with x inputs, " << failures.size() << " failing\n";
   report(failures);
@@ -669,11 +673,8 @@ TEST(RandomTables, ExactModeGivesExactMinimalEquations) {
     for (int k = 0; k < size.tables; ++k, ++tables) {
       const unsigned seed = unsigned(300000 + 1000 * size.inputs + k);
       std::mt19937 rng(seed);
-      const table t = fully_specified(rng, size.inputs, 1 + int(rng() % 3), size.densities, size.max_primes);
-      std::string out;
-      verdict v = run.judge(t, {"-e"}, timeout_seconds, cover_budget, out);
-      if (v.minimality_unchecked) v.problems.push_back("the reference cover search ran out of budget");
-      if (!v.problems.empty()) failures.push_back({seed, t, "-e", out, v.problems});
+      judge_drawn(run, seed, fully_specified(rng, size.inputs, 1 + int(rng() % 3), size.densities, size.max_primes),
+                  {"-e"}, failures);
     }
   const partial_case partial[] = {{2, 20, 8}, {3, 20, 12}, {4, 30, 20}, {5, 30, 36}, {6, 30, 40},
                                   {7, 25, 48}, {8, 25, 64}};
@@ -681,11 +682,7 @@ TEST(RandomTables, ExactModeGivesExactMinimalEquations) {
     for (int k = 0; k < size.tables; ++k, ++tables) {
       const unsigned seed = unsigned(400000 + 1000 * size.inputs + k);
       std::mt19937 rng(seed);
-      const table t = partly_specified(rng, size.inputs, 1 + int(rng() % 3), size.max_rows);
-      std::string out;
-      verdict v = run.judge(t, {"-e"}, timeout_seconds, cover_budget, out);
-      if (v.minimality_unchecked) v.problems.push_back("the reference cover search ran out of budget");
-      if (!v.problems.empty()) failures.push_back({seed, t, "-e", out, v.problems});
+      judge_drawn(run, seed, partly_specified(rng, size.inputs, 1 + int(rng() % 3), size.max_rows), {"-e"}, failures);
     }
   std::cout << "[ tables   ] " << tables << " tables under -e, " << failures.size() << " failing\n";
   report(failures);
