@@ -17,10 +17,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/console.h"
+#include "common/end_run.h"
+#include "common/keyboard.h"
+#include "common/options.h"
 #include "driver/command_line.h"
-#include "driver/console.h"
-#include "driver/keyboard.h"
-#include "driver/options.h"
 #include "input/reader.h"
 #include "input/table_text.h"
 #include "minimise/chart.h"
@@ -34,8 +35,6 @@
 #include "store/layout.h"
 #include "store/self_test.h"
 #include "store/xms.h"
-
-void (*end_run_hook)(int status) = nullptr;
 
 namespace {
 
@@ -116,19 +115,6 @@ bool analyse_outputs(bool& refused) {
 }
 
 }  // namespace
-
-void end_run(int status) {
-  xms_free();
-  keyboard_close();
-  con_flush();
-  // Text that could not reach the console (a full disk, a closed output) is a failed run.
-  if (std::ferror(stdout) && status == 0) {
-    std::fputs("jol: standard output could not be written\n", stderr);
-    status = 1;
-  }
-  if (end_run_hook != nullptr) end_run_hook(status);
-  std::exit(status);
-}
 
 void run_jol(int argc, char** argv) {
   console_open();

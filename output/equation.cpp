@@ -6,8 +6,8 @@
 // with no literal at all is the constant 1 and is written so.
 #include "output/equation.h"
 
-#include "driver/console.h"
-#include "driver/options.h"
+#include "common/console.h"
+#include "common/options.h"
 #include "input/reader.h"
 #include "minimise/terms.h"
 #include "store/access.h"

@@ -1,4 +1,4 @@
-#include "driver/keyboard.h"
+#include "common/keyboard.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -8,9 +8,9 @@
 
 #include <cerrno>
 
-#include "driver/console.h"
-#include "driver/fast_paths.h"
-#include "driver/run.h"
+#include "common/console.h"
+#include "common/end_run.h"
+#include "common/fast_paths.h"
 #include "store/growth.h"
 #include "store/xms.h"
 
