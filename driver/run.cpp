@@ -17,10 +17,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/console.h"
+#include "common/end_run.h"
+#include "common/keyboard.h"
+#include "common/options.h"
 #include "driver/command_line.h"
-#include "driver/console.h"
-#include "driver/keyboard.h"
-#include "driver/options.h"
 #include "exact/exact_options.h"
 #include "exact/exact_run.h"
 #include "input/reader.h"
@@ -28,6 +29,7 @@
 #include "minimise/chart.h"
 #include "minimise/combine.h"
 #include "minimise/initial_terms.h"
+#include "minimise/necessary_terms.h"
 #include "minimise/terms.h"
 #include "output/abel_frame.h"
 #include "output/equation.h"
@@ -36,8 +38,6 @@
 #include "store/layout.h"
 #include "store/self_test.h"
 #include "store/xms.h"
-
-void (*end_run_hook)(int status) = nullptr;
 
 namespace {
 
@@ -118,20 +118,6 @@ bool analyse_outputs(bool& refused) {
 }
 
 }  // namespace
-
-void end_run(int status) {
-  stop_exact_workers();
-  xms_free();
-  keyboard_close();
-  con_flush();
-  // Text that could not reach the console (a full disk, a closed output) is a failed run.
-  if (std::ferror(stdout) && status == 0) {
-    std::fputs("jol: standard output could not be written\n", stderr);
-    status = 1;
-  }
-  if (end_run_hook != nullptr) end_run_hook(status);
-  std::exit(status);
-}
 
 void run_jol(int argc, char** argv) {
   console_open();

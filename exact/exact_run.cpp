@@ -20,10 +20,10 @@
 #include <thread>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/keyboard.h"
-#include "driver/options.h"
-#include "driver/run.h"
+#include "common/console.h"
+#include "common/end_run.h"
+#include "common/keyboard.h"
+#include "common/options.h"
 #include "exact/exact_options.h"
 #include "exact/on_set.h"
 #include "exact/solve_output.h"
@@ -108,14 +108,16 @@ int thread_count(int32_t outputs) {
   return std::max(1, std::min(n, int(outputs)));
 }
 
-}  // namespace
-
-void stop_exact_workers() {
+// The run ends while the threads work (the operator's "y", a failure): they stop first.
+void stop_workers() {
+  end_run_stop_threads = nullptr;
   if (active_pool == nullptr) return;
   active_pool->stop = true;
   active_pool->join();
   active_pool = nullptr;
 }
+
+}  // namespace
 
 void run_exact_mode(char** argv) {
   output_write_failed = false;
@@ -157,6 +159,7 @@ void run_exact_mode(char** argv) {
   pool.slots.resize(size_t(count_out));
   const int threads = thread_count(count_out);
   active_pool = &pool;
+  end_run_stop_threads = stop_workers;
   for (int t = 0; t < threads; ++t) pool.threads.emplace_back(solve_outputs, std::cref(context), std::ref(pool));
 
   for (int32_t o = 0; o < count_out; ++o) {
@@ -175,6 +178,7 @@ void run_exact_mode(char** argv) {
   }
   pool.join();
   active_pool = nullptr;
+  end_run_stop_threads = nullptr;
 
   const int status = output_write_failed ? 1 : 0;
   if (option(opt_abel)) {

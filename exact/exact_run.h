@@ -4,7 +4,3 @@
 /// Reads the table, solves every output on the -j threads and writes the outputs' text in
 /// output order, with the ABEL frame under -a; ends the run (never returns).
 [[noreturn]] void run_exact_mode(char** argv);
-
-/// Stops the exact mode's threads, if any are running, and waits for them. The run's end
-/// calls it, so that no thread outlives the run.
-void stop_exact_workers();

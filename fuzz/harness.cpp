@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/end_run.h"
 #include "driver/run.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/options.h"
+#include "common/console.h"
+#include "common/options.h"
 #include "input/reader.h"
 #include "minimise/terms.h"
 #include "store/access.h"
@@ -39,7 +39,7 @@ void emit_equation(std::FILE* out, int32_t o) {
   std::vector<uint16_t> cells;
   size_t products = 0;
   for (int32_t p = 0; p < prime_count; ++p) {
-    if (db15_get(p) != 1) continue;
+    if (db15_get(p) != term_in) continue;
     ++products;
     for (int32_t v = 0; v < count_in; ++v) cells.push_back(db02_get(v, p));
   }

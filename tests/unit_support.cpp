@@ -7,8 +7,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "driver/options.h"
-#include "driver/run.h"
+#include "common/options.h"
+#include "common/end_run.h"
 #include "input/reader.h"
 #include "input/table_text.h"
 #include "store/access.h"

@@ -1,4 +1,4 @@
-#include "driver/keyboard.h"
+#include "common/keyboard.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -7,12 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <initializer_list>
 
-#include "driver/console.h"
-#include "driver/fast_paths.h"
-#include "driver/run.h"
+#include "common/console.h"
+#include "common/end_run.h"
 #include "store/growth.h"
-#include "store/xms.h"
 
 namespace {
 
@@ -61,20 +60,16 @@ void restore_mode() {
   }
 }
 
-void on_fatal_signal(int sig) {
-  restore_mode();
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
-void on_stop_signal(int sig) {
+// A signal that ends or stops the run: the terminal's mode back, then the signal's own
+// action (death, or a stop until SIGCONT).
+void on_leaving_signal(int sig) {
   restore_mode();
   signal(sig, SIG_DFL);
   raise(sig);
 }
 
 void on_continue(int) {
-  signal(SIGTSTP, on_stop_signal);
+  signal(SIGTSTP, on_leaving_signal);
   set_key_mode();
 }
 
@@ -125,11 +120,7 @@ void keyboard_open() {
   if (isatty(STDIN_FILENO)) {
     keys = source::terminal;
     set_key_mode();
-    signal(SIGINT, on_fatal_signal);
-    signal(SIGTERM, on_fatal_signal);
-    signal(SIGHUP, on_fatal_signal);
-    signal(SIGQUIT, on_fatal_signal);
-    signal(SIGTSTP, on_stop_signal);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) signal(sig, on_leaving_signal);
     signal(SIGCONT, on_continue);
   } else {
     struct pollfd pfd = {STDIN_FILENO, POLLIN, 0};
@@ -171,8 +162,6 @@ bool keyboard_quiet() {
   return pending_head >= pending_tail;
 }
 
-bool fast_path_allowed() { return !reference_build && keyboard_quiet(); }
-
 void confirm_abort() {
   usage_report();
   con_text_jp("処理を中止しますか　(y/n) \n");
@@ -183,9 +172,6 @@ void confirm_abort() {
       con_text_jp("処理を継続します\n");
       return;
     }
-    if (key == 'y' || key == 'Y') {
-      xms_free();
-      end_run(1);
-    }
+    if (key == 'y' || key == 'Y') end_run(1);  // which releases the block
   }
 }
