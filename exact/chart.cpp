@@ -64,19 +64,22 @@ reduced_chart build_reduced_chart(const std::vector<uint64_t>& on, int n, const 
   result.bytes = words * 16 + primes.size();
   if (result.open_points == 0) return result;
 
-  // Open point -> its slot; slots hold the columns covering the point, in column order.
-  std::vector<uint32_t> slot_of(size_t(1) << n, 0);
-  std::vector<uint32_t> start;  // per slot, then the prefix sums
-  uint32_t slots = 0;
-  for (size_t w = 0; w < words; ++w)
-    for (uint64_t bits = open[w]; bits != 0; bits &= bits - 1)
-      slot_of[w * 64 + size_t(std::countr_zero(bits))] = slots++;
-  start.assign(size_t(slots) + 1, 0);
+  // Open point -> its slot (its rank among the open points: the open points of the words
+  // before its own, and those below it in its word); slots hold the columns covering the
+  // point, in column order.
+  std::vector<uint32_t> rank_before(words + 1, 0);
+  for (size_t w = 0; w < words; ++w) rank_before[w + 1] = rank_before[w] + uint32_t(std::popcount(open[w]));
+  auto slot_of = [&](uint32_t point) {
+    const size_t w = point / 64;
+    return rank_before[w] + uint32_t(std::popcount(open[w] & ((uint64_t(1) << (point % 64)) - 1)));
+  };
+  const uint32_t slots = result.open_points;
+  std::vector<uint32_t> start(size_t(slots) + 1, 0);  // per slot its count, then the prefix sums
   for (uint32_t p = 0; p < primes.size(); ++p) {
     if (is_essential[p]) continue;
     bool any = false;
     for_each_point_in(primes[p], n, open, [&](uint32_t point) {
-      ++start[slot_of[point] + 1];
+      ++start[slot_of(point) + 1];
       any = true;
     });
     if (any) result.column_prime.push_back(p);
@@ -86,9 +89,8 @@ reduced_chart build_reduced_chart(const std::vector<uint64_t>& on, int n, const 
   std::vector<uint32_t> fill(start.begin(), start.end() - 1);
   for (uint32_t col = 0; col < result.column_prime.size(); ++col)
     for_each_point_in(primes[result.column_prime[col]], n, open,
-                      [&](uint32_t point) { cells[fill[slot_of[point]]++] = col; });
-  result.bytes += slot_of.size() * 4 + start.size() * 8 + cells.size() * 4;
-  std::vector<uint32_t>().swap(slot_of);
+                      [&](uint32_t point) { cells[fill[slot_of(point)]++] = col; });
+  result.bytes += rank_before.size() * 4 + start.size() * 8 + cells.size() * 4;
   std::vector<uint32_t>().swap(fill);
 
   // One row per distinct set of columns, in the order of their first points: a hash table

@@ -11,6 +11,10 @@
 // after the threads have stopped.
 #include "exact/exact_run.h"
 
+#if __has_include(<malloc.h>)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -117,10 +121,23 @@ void stop_workers() {
   active_pool = nullptr;
 }
 
+// Each output takes its working memory and gives it back when it is done. The C library
+// would hand freed memory back to the system each time (and take it again for the next
+// output), and with threads running every such change of the address space interrupts all
+// of them: freed memory is kept for the next output instead. Large blocks come from the
+// same heap for the same reason.
+void keep_freed_memory() {
+#if defined(M_TRIM_THRESHOLD) && defined(M_MMAP_THRESHOLD)
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+#endif
+}
+
 }  // namespace
 
 void run_exact_mode(char** argv) {
   output_write_failed = false;
+  keep_freed_memory();
   reset_marks();
   if (option_flags == opt_self_test) {
     // The store exists only for its self-test here.
@@ -157,22 +174,37 @@ void run_exact_mode(char** argv) {
   context.step_formats[2] = jp("@@ No.%d 論理式変換\n\n");
   context.stop = &pool.stop;
   pool.slots.resize(size_t(count_out));
-  const int threads = thread_count(count_out);
+  // Threads come as the work asks for them: one at first, then, every half millisecond in
+  // which outputs are still waiting for a thread, as many again (up to -j). A small table is
+  // done before a second thread would have started; a large one has them all at once.
+  const int most_threads = thread_count(count_out);
+  auto add_threads = [&](size_t count) {
+    for (size_t k = 0; k < count && pool.threads.size() < size_t(most_threads); ++k)
+      pool.threads.emplace_back(solve_outputs, std::cref(context), std::ref(pool));
+  };
   active_pool = &pool;
   end_run_stop_threads = stop_workers;
-  for (int t = 0; t < threads; ++t) pool.threads.emplace_back(solve_outputs, std::cref(context), std::ref(pool));
-
+  add_threads(1);
+  const auto growth_step = std::chrono::microseconds(500);
+  auto next_growth = std::chrono::steady_clock::now() + growth_step;
   for (int32_t o = 0; o < count_out; ++o) {
     output_texts texts;
     for (;;) {
       poll_quit_key();
-      std::unique_lock<std::mutex> hold(pool.lock);
-      if (pool.slots[size_t(o)].ready) {
-        texts = std::move(pool.slots[size_t(o)].texts);
-        pool.slots[size_t(o)].texts = output_texts{};
-        break;
+      {
+        std::unique_lock<std::mutex> hold(pool.lock);
+        if (pool.slots[size_t(o)].ready) {
+          texts = std::move(pool.slots[size_t(o)].texts);
+          pool.slots[size_t(o)].texts = output_texts{};
+          break;
+        }
+        pool.done.wait_until(hold, std::min(next_growth, std::chrono::steady_clock::now() + std::chrono::milliseconds(10)));
       }
-      pool.done.wait_for(hold, std::chrono::milliseconds(10));
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= next_growth) {
+        if (pool.next.load() < count_out) add_threads(pool.threads.size());
+        next_growth = now + growth_step;
+      }
     }
     write_output(texts);
   }
