@@ -6,9 +6,10 @@
 // slow. The costliest part is the cover search, whose masks of one level live in DB07: a
 // 512 KB store holds at most about 128000 of them, and the search stops (or the level
 // outgrows the store) within a few levels of that size, so a run prints at most some
-// hundred thousand -p and -m lines. The size of the input picks one of three sets of limits:
-// small limits (restarts switch to cube analysis), the same with -c (open analysis on every
-// attempt), and the built-in limits.
+// hundred thousand -p and -m lines. The size of the input picks one of four runs: small
+// limits (restarts switch to cube analysis), the same with -c (open analysis on every
+// attempt), the built-in limits, and the exact mode (-e) on two threads, its cover searches
+// cut after 2 ms each.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,7 +28,7 @@ const std::vector<std::string> small_limits = {"-Y013", "-Y023", "-X050", "-Y074
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string table = fuzz_write_file("t.tt", data, size);
   std::vector<std::string> args = {table, "-q", "-p", "-m9", "-d", store_size};
-  switch (size % 3) {
+  switch (size % 4) {
     case 0:
       args.insert(args.end(), small_limits.begin(), small_limits.end());
       break;
@@ -35,7 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       args.insert(args.end(), small_limits.begin(), small_limits.end());
       args.push_back("-c");
       break;
+    case 2:
+      break;
     default:
+      args.insert(args.end(), {"-e", "-t0.002", "-j2"});
       break;
   }
   fuzz_run(args);
