@@ -8,9 +8,12 @@
 #include <string>
 #include <unordered_map>
 
+std::FILE* diag_stream = stderr;
+
 namespace {
 
-bool stdout_is_terminal = false;
+bool messages_are_terminal = false;
+std::FILE* messages = stdout;
 
 std::string to_cp932(const char* utf8) {
   iconv_t cd = iconv_open("CP932", "UTF-8");
@@ -42,16 +45,29 @@ bool is_ascii(const char* s) {
 
 void console_open() {
   static bool opened = false;
+  messages = stdout;
+  messages_are_terminal = isatty(STDOUT_FILENO) != 0;
   if (opened) return;
   opened = true;
-  stdout_is_terminal = isatty(STDOUT_FILENO) != 0;
-  if (!stdout_is_terminal) {
+  if (!messages_are_terminal) {
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
   }
 }
 
-bool console_is_terminal() { return stdout_is_terminal; }
+void console_split_streams(bool split) {
+  static bool buffered = false;
+  messages = split ? diag_stream : stdout;
+  messages_are_terminal = isatty(fileno(messages)) != 0;
+  if (!split || buffered || messages != stderr) return;
+  buffered = true;
+  static char buffer[1 << 16];
+  std::setvbuf(stderr, buffer, messages_are_terminal ? _IOLBF : _IOFBF, sizeof buffer);
+}
+
+std::FILE* message_stream() { return messages; }
+
+bool console_is_terminal() { return messages_are_terminal; }
 
 const char* jp(const char* utf8) {
   static std::unordered_map<const char*, std::string> cache;
@@ -63,22 +79,36 @@ const char* jp(const char* utf8) {
 void con_printf(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vfprintf(stdout, format, args);
+  std::vfprintf(messages, format, args);
   va_end(args);
 }
 
 void con_printf_jp(const char* utf8_format, ...) {
   va_list args;
   va_start(args, utf8_format);
-  std::vfprintf(stdout, jp(utf8_format), args);
+  std::vfprintf(messages, jp(utf8_format), args);
   va_end(args);
 }
 
-void con_text(const char* text) { std::fputs(text, stdout); }
+void con_text(const char* text) { std::fputs(text, messages); }
 
-void con_text_jp(const char* utf8_text) { std::fputs(jp(utf8_text), stdout); }
+void con_text_jp(const char* utf8_text) { std::fputs(jp(utf8_text), messages); }
 
-void con_flush() { std::fflush(stdout); }
+void con_flush() {
+  std::fflush(stdout);
+  std::fflush(diag_stream);
+}
+
+bool console_failed() { return std::ferror(stdout) || (messages != stdout && std::ferror(messages)); }
+
+void diag_printf(const char* format, ...) {
+  std::fputs("jol: ", diag_stream);
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(diag_stream, format, args);
+  va_end(args);
+  std::fputc('\n', diag_stream);
+}
 
 void file_printf_jp(std::FILE* f, const char* utf8_format, ...) {
   va_list args;

@@ -23,7 +23,7 @@ TEST(Console, JapaneseTextIsWrittenInCp932) {
 TEST(Console, BannerLinesAreFiftyEightColumns) {
   fresh_store();
   xms_size_kb = 65535;
-  std::string out = capture_stdout(show_usage);
+  std::string out = capture_stdout([] { show_usage(); });
   // In CP932 a full-width character is two bytes and two columns.
   size_t start = 0;
   for (int line = 0; line < 7; ++line) {
@@ -37,7 +37,7 @@ TEST(Console, BannerLinesAreFiftyEightColumns) {
 TEST(Console, UsageWithoutExtendedMemory) {
   fresh_store();
   xms_size_kb = 0;
-  std::string out = capture_stdout(show_usage);
+  std::string out = capture_stdout([] { show_usage(); });
   std::string last = cp932_text("XMSがないときはこのﾌﾟﾛｸﾞﾗﾑは使えません。\n");
   EXPECT_EQ(out.substr(out.size() - last.size()), last);
 }

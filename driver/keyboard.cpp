@@ -10,7 +10,9 @@
 
 #include "driver/console.h"
 #include "driver/fast_paths.h"
+#include "driver/options.h"
 #include "driver/run.h"
+#include "input/table_text.h"
 #include "store/growth.h"
 #include "store/xms.h"
 
@@ -131,9 +133,11 @@ void keyboard_open() {
     signal(SIGQUIT, on_fatal_signal);
     signal(SIGTSTP, on_stop_signal);
     signal(SIGCONT, on_continue);
-  } else {
+  } else if (keys_option && !table_text_from_standard_input()) {
     struct pollfd pfd = {STDIN_FILENO, POLLIN, 0};
     keys = poll(&pfd, 1, 0) >= 0 && !(pfd.revents & POLLNVAL) ? source::stream : source::none;
+  } else {
+    keys = source::none;
   }
   keyboard_silent = keys == source::none;
 }

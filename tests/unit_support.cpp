@@ -7,6 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "driver/console.h"
 #include "driver/options.h"
 #include "driver/run.h"
 #include "input/reader.h"
@@ -21,6 +22,8 @@ namespace {
 
 void fresh_store(unsigned kb) {
   end_run_hook = throw_end;
+  console_split_streams(false);
+  keys_option = split_option = false;
   option_flags = 0;
   mcclusky_limit = 0;
   std::memset(output_file_name, 0, sizeof output_file_name);
