@@ -115,6 +115,8 @@ bool keyword_in_other_case(const std::string& text) {
   return false;
 }
 
+const char* plural(uint32_t n) { return n == 1 ? "" : "s"; }
+
 struct signal_ref {
   bool input;
   int index;
@@ -132,9 +134,11 @@ void check_cell_counts(const char* file, const check_sink& sink, int32_t inputs,
     if (!in_wrong && !out_wrong) continue;
     if (!kind.take()) continue;
     if (in_wrong)
-      diag_printf("%s:%u: vector %zu has %u input cells for %d inputs", file, r.line, v, r.inputs, inputs);
+      diag_printf("%s:%u: vector %zu has %u input cell%s for %d input%s", file, r.line, v, r.inputs,
+                  plural(r.inputs), inputs, plural(uint32_t(inputs)));
     if (out_wrong)
-      diag_printf("%s:%u: vector %zu has %u output cells for %d outputs", file, r.line, v, r.outputs, outputs);
+      diag_printf("%s:%u: vector %zu has %u output cell%s for %d output%s", file, r.line, v, r.outputs,
+                  plural(r.outputs), outputs, plural(uint32_t(outputs)));
     if (!told_skipping) {
       diag_printf("%s: the cells are 0 1 L l H h c x; every other character between the brackets, such as the"
                   " dots and the X of .X., is skipped",
@@ -238,7 +242,7 @@ void check_frame(const char* file, int32_t inputs, int32_t outputs) {
       if (pins.take()) diag_printf("%s: -a: %s %s is put on pin %d; the P16V8C has 20", file, side(s), signal_name(s), pin);
     } else if (pin == 10 || pin == 20) {
       if (pins.take())
-        diag_printf("%s: -a: %s %s is put on pin %d, the P16V8C's %s", file, side(s), signal_name(s), pin,
+        diag_printf("%s: -a: %s %s is put on pin %d, the P16V8C's %s pin", file, side(s), signal_name(s), pin,
                     pin == 10 ? "ground" : "supply");
     } else if (holder[size_t(pin)] >= 0) {
       if (shared.take()) {

@@ -183,7 +183,9 @@ void output_file_failed(const char* what, int error_number) {
   bool& reported = std::strcmp(what, "open") == 0 ? reported_open : reported_write;
   if (reported) return;
   reported = true;
-  if (std::strcmp(what, "open") == 0)
+  if (output_file_name[0] == '\0')
+    diag_printf("-o names no file");
+  else if (std::strcmp(what, "open") == 0)
     diag_printf("cannot open %s for writing: %s", output_file_name, std::strerror(error_number));
   else
     diag_printf("cannot write %s: %s", output_file_name, std::strerror(error_number));

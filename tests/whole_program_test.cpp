@@ -3,6 +3,7 @@
 //   args              the arguments, one per line (the truth-table file first, usually)
 //   stdin             optional: the bytes on standard input (the operator's keys)
 //   expected_stdout   the console text, written in UTF-8 here; the program writes CP932
+//   expected_stderr   standard error, the same way (when missing, it must be empty)
 //   expected_status   the exit status (0 when missing)
 //   expected_files/F  file F of the working folder after the run, byte for byte
 //   absent_files      optional: names, one per line, that must not exist after the run
@@ -63,17 +64,18 @@ class WholeProgram : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(WholeProgram, MatchesExpectedOutput) {
   const std::string case_dir = std::string(JOL_CASES_DIR) + "/" + GetParam();
-  const std::set<std::string> reserved = {"args", "stdin", "expected_stdout", "expected_status",
-                                          "expected_files", "absent_files", "README"};
+  const std::set<std::string> reserved = {"args",           "stdin",        "expected_stdout", "expected_stderr",
+                                          "expected_status", "expected_files", "absent_files",   "README"};
   std::string work = make_temp_dir();
   for (const auto& name : list_dir(case_dir))
     if (!reserved.count(name)) write_file(work + "/" + name, read_file(case_dir + "/" + name));
+  // "@SOURCE@" stands for the project's folder, for cases that run a shipped file.
+  auto with_source = [](std::string text) {
+    for (size_t at; (at = text.find("@SOURCE@")) != std::string::npos;) text.replace(at, 8, JOL_SOURCE_DIR);
+    return text;
+  };
   std::vector<std::string> args = lines_of(read_file(case_dir + "/args"));
-  for (auto& a : args) {
-    // "@SOURCE@" stands for the project's folder, for cases that run a shipped file.
-    size_t at = a.find("@SOURCE@");
-    if (at != std::string::npos) a.replace(at, 8, JOL_SOURCE_DIR);
-  }
+  for (auto& a : args) a = with_source(a);
   program_result r = run_jol_program(args, work, read_file(case_dir + "/stdin"));
   ASSERT_FALSE(r.timed_out);
   std::string status_text = read_file(case_dir + "/expected_status");
@@ -84,6 +86,12 @@ TEST_P(WholeProgram, MatchesExpectedOutput) {
     write_file(work + "/actual_stdout", r.out);
     ADD_FAILURE() << "stdout differs " << first_difference(want, r.out) << "\n  (whole output in " << work
                   << "/actual_stdout)";
+  }
+  std::string want_err = cp932(with_source(read_file(case_dir + "/expected_stderr")));
+  if (want_err != r.err) {
+    write_file(work + "/actual_stderr", r.err);
+    ADD_FAILURE() << "stderr differs " << first_difference(want_err, r.err) << "\n  (whole of it in " << work
+                  << "/actual_stderr)";
   }
   for (const auto& name : list_dir(case_dir + "/expected_files")) {
     std::string want_file = read_file(case_dir + "/expected_files/" + name);
