@@ -15,6 +15,26 @@ namespace {
 bool messages_are_terminal = false;
 std::FILE* messages = stdout;
 
+// The result held back under -s: a stream that writes into a string.
+std::string held_result;
+std::FILE* held_stream = nullptr;
+
+ssize_t hold_write(void*, const char* data, size_t size) {
+  held_result.append(data, size);
+  return ssize_t(size);
+}
+
+std::FILE* holding_stream() {
+  if (held_stream == nullptr) {
+    cookie_io_functions_t io = {nullptr, hold_write, nullptr, nullptr};
+    held_stream = fopencookie(nullptr, "w", io);
+    if (held_stream == nullptr) return stdout;  // no stream to spare: write it directly
+  }
+  return held_stream;
+}
+
+std::FILE* results = stdout;
+
 std::string to_cp932(const char* utf8) {
   iconv_t cd = iconv_open("CP932", "UTF-8");
   if (cd == reinterpret_cast<iconv_t>(-1)) {
@@ -46,6 +66,7 @@ bool is_ascii(const char* s) {
 void console_open() {
   static bool opened = false;
   messages = stdout;
+  results = stdout;
   messages_are_terminal = isatty(STDOUT_FILENO) != 0;
   if (opened) return;
   opened = true;
@@ -57,6 +78,9 @@ void console_open() {
 
 void console_split_streams(bool split) {
   static bool buffered = false;
+  if (held_stream != nullptr) std::fflush(held_stream);
+  held_result.clear();
+  results = split ? holding_stream() : stdout;
   messages = split ? diag_stream : stdout;
   messages_are_terminal = isatty(fileno(messages)) != 0;
   if (!split || buffered || messages != stderr) return;
@@ -66,6 +90,21 @@ void console_split_streams(bool split) {
 }
 
 std::FILE* message_stream() { return messages; }
+
+std::FILE* result_stream() { return results; }
+
+void console_new_attempt() {
+  if (results != held_stream) return;
+  std::fflush(held_stream);
+  held_result.clear();
+}
+
+void console_release_result() {
+  if (results != held_stream) return;
+  std::fflush(held_stream);
+  std::fwrite(held_result.data(), 1, held_result.size(), stdout);
+  held_result.clear();
+}
 
 bool console_is_terminal() { return messages_are_terminal; }
 

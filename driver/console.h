@@ -3,8 +3,10 @@
 // Two streams: the result (the equations and the ABEL frame) always goes to standard
 // output; the messages (progress lines, dots, listings, reports and every message of the
 // design) go to standard output too, or to standard error once the streams are split (-s),
-// so that standard output then carries the result alone. New diagnostics go to standard
-// error whatever the option.
+// so that standard output then carries the result alone. Split, the result of an attempt is
+// held back until the attempt ends: an attempt abandoned for a restart leaves nothing on
+// standard output, so that it holds one whole source. New diagnostics go to standard error
+// whatever the option.
 //
 // Messages are written in the source as UTF-8 and converted to CP932 once, the first time
 // they are used. A stream that is not a terminal is fully buffered, so that long listings
@@ -17,14 +19,17 @@
 /// Sets up the buffering of standard output. Called once at start-up.
 void console_open();
 
-/// From now on the messages go to standard error (diag_stream) (-s), or with false back to
-/// standard output. Called before anything is written.
+/// From now on the messages go to standard error (diag_stream) and the result is held back
+/// per attempt (-s), or with false both go to standard output again. Called before anything
+/// is written.
 void console_split_streams(bool split = true);
 
 /// The stream of the messages: standard output, or standard error once split.
 std::FILE* message_stream();
-/// The stream of the result: standard output.
-inline std::FILE* result_stream() { return stdout; }
+/// The stream of the result: standard output, or once split the attempt's held-back result.
+std::FILE* result_stream();
+/// A new attempt begins: the result held back from the one before is dropped.
+void console_new_attempt();
 
 /// Whether the message stream is a terminal.
 bool console_is_terminal();
@@ -46,8 +51,11 @@ void con_text_jp(const char* utf8_text);
 /// Writes one character.
 inline void con_char(char c) { std::putc(c, message_stream()); }
 
-/// Flushes both streams.
+/// Flushes both streams (not the held-back result).
 void con_flush();
+
+/// Writes the held-back result to standard output; at the end of the run.
+void console_release_result();
 
 /// Whether a stream the program writes its text to (the result, and the messages when they
 /// go elsewhere) could not be written.

@@ -114,6 +114,7 @@ bool analyse_outputs(bool& refused) {
 void end_run(int status) {
   xms_free();
   keyboard_close();
+  console_release_result();
   con_flush();
   // Text that could not reach the console (a full disk, a closed output) is a failed run.
   if (console_failed() && status == 0) {
@@ -160,6 +161,7 @@ void run_jol(int argc, char** argv) {
         option_flags &= uint16_t(~opt_open);
     }
     if (!first_attempt) output_file_new_attempt();
+    console_new_attempt();
 
     count_logic = count_out = count_in = 0;
     pass_result = 0;

@@ -7,7 +7,8 @@
 //   expected_status   the exit status (0 when missing)
 //   expected_files/F  file F of the working folder after the run, byte for byte
 //   absent_files      optional: names, one per line, that must not exist after the run
-// Every other file of the folder is copied into the working folder before the run.
+// Every other file of the folder is copied into the working folder before the run. No
+// temporary file (.jol-*) may stay in it after the run.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -101,6 +102,11 @@ TEST_P(WholeProgram, MatchesExpectedOutput) {
   }
   for (const auto& name : lines_of(read_file(case_dir + "/absent_files")))
     EXPECT_FALSE(file_exists(work + "/" + name)) << name << " should not exist";
+  // No temporary file of an -o source stays behind, whatever the run did.
+  if (DIR* d = opendir(work.c_str())) {
+    while (dirent* e = readdir(d)) EXPECT_NE(std::string(e->d_name).rfind(".jol-", 0), 0u) << e->d_name << " left behind";
+    closedir(d);
+  }
 }
 
 std::string case_name(const ::testing::TestParamInfo<std::string>& info) {
