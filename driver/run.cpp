@@ -46,7 +46,7 @@ int32_t series_end_count = 0;
 int32_t pass_result = 0;
 
 // The -o file must be neither the truth table itself nor the file standard output writes
-// to (two writers on one file lose text).
+// to (two writers on one file lose text; a terminal or /dev/null loses nothing).
 void refuse_output_onto_input(char** argv) {
   if (!option(opt_output_file)) return;
   struct stat in, out, console;
@@ -57,7 +57,8 @@ void refuse_output_onto_input(char** argv) {
     con_printf("output file %s is the truth table itself !!\n", output_file_name);
     end_run(1);
   }
-  if (fstat(STDOUT_FILENO, &console) == 0 && console.st_dev == out.st_dev && console.st_ino == out.st_ino) {
+  if (fstat(STDOUT_FILENO, &console) == 0 && console.st_dev == out.st_dev && console.st_ino == out.st_ino &&
+      !S_ISCHR(out.st_mode)) {
     con_printf("output file %s is the standard output itself !!\n", output_file_name);
     end_run(1);
   }
