@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/options.h"
+#include "common/options.h"
 #include "store/layout.h"
 #include "tests/unit_support.h"
 
@@ -130,6 +130,28 @@ TEST(CommandLine, NoArgumentsShowTheUsageAndEndWithZero) {
   // The marks of the usage block are text, not formats.
   EXPECT_NE(out.find(" -m%1   McClusky analysis list   %1 "), std::string::npos);
   EXPECT_NE(out.find(" -X%3%4 "), std::string::npos);
+}
+
+TEST(Usage, BannerLinesAreFiftyEightColumns) {
+  fresh_store();
+  xms_size_kb = 65535;
+  std::string out = capture_stdout([] { show_usage(); });
+  // In CP932 a full-width character is two bytes and two columns.
+  size_t start = 0;
+  for (int line = 0; line < 7; ++line) {
+    size_t end = out.find('\n', start);
+    EXPECT_EQ(end - start, 58u) << "line " << line;
+    start = end + 1;
+  }
+  EXPECT_EQ(out.substr(out.size() - 20), "XMS size   65535 KB\n");
+}
+
+TEST(Usage, WithoutExtendedMemoryEndsWithTheNoXmsLine) {
+  fresh_store();
+  xms_size_kb = 0;
+  std::string out = capture_stdout([] { show_usage(); });
+  std::string last = cp932_text("XMSがないときはこのﾌﾟﾛｸﾞﾗﾑは使えません。\n");
+  EXPECT_EQ(out.substr(out.size() - last.size()), last);
 }
 
 }  // namespace

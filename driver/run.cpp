@@ -17,10 +17,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/console.h"
+#include "common/end_run.h"
+#include "common/keyboard.h"
+#include "common/options.h"
 #include "driver/command_line.h"
-#include "driver/console.h"
-#include "driver/keyboard.h"
-#include "driver/options.h"
 #include "input/reader.h"
 #include "input/table_checks.h"
 #include "input/table_text.h"
@@ -36,8 +37,6 @@
 #include "store/layout.h"
 #include "store/self_test.h"
 #include "store/xms.h"
-
-void (*end_run_hook)(int status) = nullptr;
 
 namespace {
 
@@ -112,24 +111,9 @@ bool analyse_outputs(bool& refused) {
 
 }  // namespace
 
-void end_run(int status) {
-  xms_free();
-  keyboard_close();
-  console_release_result();
-  con_flush();
-  // Text that could not reach the console (a full disk, a closed output) is a failed run.
-  if (console_failed() && status == 0) {
-    diag_printf("standard output could not be written");
-    status = 1;
-  }
-  status = output_file_end(status);
-  con_flush();
-  if (end_run_hook != nullptr) end_run_hook(status);
-  std::exit(status);
-}
-
 void run_jol(int argc, char** argv) {
   console_open();
+  end_run_finish = output_file_end;
   // The start state of a run (a harness may run the program more than once in a process).
   option_flags = 0;
   mcclusky_limit = 0;
@@ -140,8 +124,12 @@ void run_jol(int argc, char** argv) {
   set_default_limits();
   parse_command_line(argc, argv);
   refuse_output_onto_input(argv);
-  // A table on standard input is read whole before the keyboard is set up.
-  if (std::strcmp(argv[1], "-") == 0) load_table_text(argv[1]);
+  // A table on standard input is read whole before the keyboard is set up, and gives no
+  // keys.
+  if (std::strcmp(argv[1], "-") == 0) {
+    load_table_text(argv[1]);
+    keys_option = false;
+  }
 
   if (!(xms_allocate(xms_size_kb) & 1)) {
     con_printf_jp("XMSにﾒﾓﾘを確保出来ない [%x]\n", unsigned(xms_error & 0xFF));

@@ -9,7 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/console.h"
+#include "common/console.h"
+#include "common/end_run.h"
 #include "driver/run.h"
 
 namespace {

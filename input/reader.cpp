@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/console.h"
-#include "driver/fast_paths.h"
-#include "driver/options.h"
+#include "common/console.h"
+#include "common/fast_paths.h"
+#include "common/options.h"
 #include "input/reader_state.h"
 #include "input/table_text.h"
 #include "store/access.h"

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "driver/options.h"
+#include "common/options.h"
 #include "store/access.h"
 #include "tests/unit_support.h"
 

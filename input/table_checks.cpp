@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
+#include "common/console.h"
 #include "input/reader.h"
 #include "input/reader_state.h"
 #include "input/table_text.h"

@@ -7,7 +7,6 @@ namespace {
 
 std::string kept;
 bool loaded = false;
-bool from_standard_input = false;
 text_load first_result = text_load::ok;
 int failure_errno = 0;
 
@@ -46,7 +45,6 @@ text_load load_table_text(const char* name) {
 text_load load_table_text_from(std::FILE* stream) {
   if (loaded) return first_result;
   loaded = true;
-  from_standard_input = stream == stdin;
   kept.clear();
   if (!read_all(stream)) {
     failure_errno = errno;
@@ -58,7 +56,6 @@ text_load load_table_text_from(std::FILE* stream) {
 
 int table_text_errno() { return failure_errno; }
 
-bool table_text_from_standard_input() { return from_standard_input; }
 
 bool table_text_loaded() { return loaded; }
 
@@ -68,7 +65,6 @@ void forget_table_text() {
   kept.clear();
   kept.shrink_to_fit();
   loaded = false;
-  from_standard_input = false;
   first_result = text_load::ok;
   failure_errno = 0;
 }

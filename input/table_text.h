@@ -29,8 +29,6 @@ bool table_text_loaded();
 /// The system's error number of a failed load (0 when it went well).
 int table_text_errno();
 
-/// Whether the bytes came from standard input.
-bool table_text_from_standard_input();
 
 /// The kept bytes (empty before the first load).
 const std::string& table_text();

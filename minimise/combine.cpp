@@ -13,10 +13,10 @@
 #include <bit>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/fast_paths.h"
-#include "driver/keyboard.h"
-#include "driver/options.h"
+#include "common/console.h"
+#include "common/fast_paths.h"
+#include "common/keyboard.h"
+#include "common/options.h"
 #include "input/reader.h"
 #include "minimise/terms.h"
 #include "store/access.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/options.h"
+#include "common/options.h"
 #include "store/access.h"
 #include "tests/unit_support.h"
 

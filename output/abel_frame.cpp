@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "driver/console.h"
-#include "driver/options.h"
+#include "common/console.h"
+#include "common/options.h"
 #include "input/reader.h"
 #include "input/table_text.h"
 #include "output/equation.h"

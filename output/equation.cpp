@@ -8,8 +8,8 @@
 
 #include <cerrno>
 
-#include "driver/console.h"
-#include "driver/options.h"
+#include "common/console.h"
+#include "common/options.h"
 #include "input/reader.h"
 #include "minimise/terms.h"
 #include "output/output_file.h"

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <string>
 
-#include "driver/console.h"
-#include "driver/options.h"
+#include "common/console.h"
+#include "common/options.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "driver/options.h"
+#include "common/options.h"
 #include "store/growth.h"
 #include "store/xms.h"
 #include "tests/unit_support.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/options.h"
+#include "common/options.h"
 #include "store/xms.h"
 #include "tests/unit_support.h"
 

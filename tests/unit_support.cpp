@@ -7,9 +7,9 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "driver/console.h"
-#include "driver/options.h"
-#include "driver/run.h"
+#include "common/console.h"
+#include "common/end_run.h"
+#include "common/options.h"
 #include "input/reader.h"
 #include "input/table_text.h"
 #include "store/access.h"

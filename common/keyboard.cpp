@@ -1,4 +1,4 @@
-#include "driver/keyboard.h"
+#include "common/keyboard.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -8,11 +8,10 @@
 
 #include <cerrno>
 
-#include "driver/console.h"
-#include "driver/fast_paths.h"
-#include "driver/options.h"
-#include "driver/run.h"
-#include "input/table_text.h"
+#include "common/console.h"
+#include "common/end_run.h"
+#include "common/fast_paths.h"
+#include "common/options.h"
 #include "store/growth.h"
 #include "store/xms.h"
 
@@ -133,7 +132,7 @@ void keyboard_open() {
     signal(SIGQUIT, on_fatal_signal);
     signal(SIGTSTP, on_stop_signal);
     signal(SIGCONT, on_continue);
-  } else if (keys_option && !table_text_from_standard_input()) {
+  } else if (keys_option) {
     struct pollfd pfd = {STDIN_FILENO, POLLIN, 0};
     keys = poll(&pfd, 1, 0) >= 0 && !(pfd.revents & POLLNVAL) ? source::stream : source::none;
   } else {

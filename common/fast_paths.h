@@ -14,7 +14,7 @@
 #pragma once
 #include <cstdint>
 
-#include "driver/keyboard.h"
+#include "common/keyboard.h"
 
 #ifdef JOL_REFERENCE
 inline constexpr bool reference_build = true;

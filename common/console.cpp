@@ -1,4 +1,4 @@
-#include "driver/console.h"
+#include "common/console.h"
 
 #include <iconv.h>
 #include <unistd.h>

@@ -23,6 +23,7 @@ extern uint16_t xms_size_kb;
 
 /// Options kept outside option_flags (the -XT rule compares that whole word).
 extern bool keys_option;   // -k: keys from standard input even when it is not a terminal
+                           // (cleared when standard input holds the table)
 extern bool split_option;  // -s: standard output carries the result alone
 
 inline bool option(uint16_t bit) { return (option_flags & bit) != 0; }
