@@ -104,11 +104,14 @@ void release_signals() {
 }
 
 // -a: a temporary file in the folder of the file (of the file a link points to), with the
-// permissions the file has or would be created with. False when none can be made.
+// permissions (and, where the system lets, the owner) the file has or would be created
+// with. False when none can be made, and for a file the run may not write: that one is
+// opened as it is, and refused so.
 bool make_temporary() {
   std::string target = output_file_name;
   struct stat st;
   const bool exists = stat(output_file_name, &st) == 0;
+  if (exists && access(output_file_name, W_OK) != 0) return false;
   if (exists) {
     char resolved[PATH_MAX];
     if (realpath(output_file_name, resolved) == nullptr) return false;
@@ -125,6 +128,8 @@ bool make_temporary() {
   mode_t mode;
   if (exists) {
     mode = st.st_mode & 07777;
+    const bool same_owner = fchown(fd, st.st_uid, st.st_gid) == 0 || fchown(fd, uid_t(-1), st.st_gid) == 0;
+    (void)same_owner;  // a file of another owner becomes the runner's
   } else {
     mode_t mask = umask(0);
     umask(mask);
