@@ -7,13 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <initializer_list>
 
 #include "common/console.h"
 #include "common/end_run.h"
-#include "common/fast_paths.h"
 #include "common/options.h"
 #include "store/growth.h"
-#include "store/xms.h"
 
 namespace {
 
@@ -62,20 +61,16 @@ void restore_mode() {
   }
 }
 
-void on_fatal_signal(int sig) {
-  restore_mode();
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
-void on_stop_signal(int sig) {
+// A signal that ends or stops the run: the terminal's mode back, then the signal's own
+// action (death, or a stop until SIGCONT).
+void on_leaving_signal(int sig) {
   restore_mode();
   signal(sig, SIG_DFL);
   raise(sig);
 }
 
 void on_continue(int) {
-  signal(SIGTSTP, on_stop_signal);
+  signal(SIGTSTP, on_leaving_signal);
   set_key_mode();
 }
 
@@ -126,11 +121,7 @@ void keyboard_open() {
   if (isatty(STDIN_FILENO)) {
     keys = source::terminal;
     set_key_mode();
-    signal(SIGINT, on_fatal_signal);
-    signal(SIGTERM, on_fatal_signal);
-    signal(SIGHUP, on_fatal_signal);
-    signal(SIGQUIT, on_fatal_signal);
-    signal(SIGTSTP, on_stop_signal);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) signal(sig, on_leaving_signal);
     signal(SIGCONT, on_continue);
   } else if (keys_option) {
     struct pollfd pfd = {STDIN_FILENO, POLLIN, 0};
@@ -174,8 +165,6 @@ bool keyboard_quiet() {
   return pending_head >= pending_tail;
 }
 
-bool fast_path_allowed() { return !reference_build && keyboard_quiet(); }
-
 void confirm_abort() {
   usage_report();
   con_text_jp("処理を中止しますか　(y/n) \n");
@@ -186,9 +175,6 @@ void confirm_abort() {
       con_text_jp("処理を継続します\n");
       return;
     }
-    if (key == 'y' || key == 'Y') {
-      xms_free();
-      end_run(1);
-    }
+    if (key == 'y' || key == 'Y') end_run(1);  // which releases the block
   }
 }

@@ -28,6 +28,7 @@
 #include "minimise/chart.h"
 #include "minimise/combine.h"
 #include "minimise/initial_terms.h"
+#include "minimise/necessary_terms.h"
 #include "minimise/terms.h"
 #include "output/abel_frame.h"
 #include "output/equation.h"

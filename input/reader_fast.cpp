@@ -23,9 +23,9 @@ bool cells_directly(const unsigned char* text, size_t& at, size_t n, unsigned ch
   size_t i = at;
   uint32_t column = column_ref;
   bool closed = false;
-  if (!overflow_flag && vector <= limit_y[Table]) {
+  if (!overflow_flag && within_limits(Table, vector + 1)) {
     uint16_t* row = raw_row_for_write(Table, vector);
-    const uint32_t last_column = limit_x[Table];
+    const uint32_t last_column = limit_x[Table];  // the last one the accessor accepts
     const uint32_t first = column;
     while (i < n) {
       unsigned char ch = text[i++];

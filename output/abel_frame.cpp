@@ -47,7 +47,7 @@ int copy_test_vectors(char** argv, std::FILE* out, bool to_file) {
       failed = 1;
     }
   }
-  if (out != nullptr) std::fputs("test_vectors\n", out);
+  if (out != nullptr) std::fprintf(out, "%s\n", table_keyword);
   if (have_text && out != nullptr) {
     const std::string& text = table_text();
     const size_t from = after_keyword(text);

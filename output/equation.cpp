@@ -19,12 +19,12 @@ bool output_write_failed = false;
 
 void emit_equation(std::FILE* out, int32_t o) {
   bool any = false;
-  for (int32_t p = 0; p < prime_count && !any; ++p) any = db15_get(p) == 1;
+  for (int32_t p = 0; p < prime_count && !any; ++p) any = db15_get(p) == term_in;
   if (!any) return;
   std::fprintf(out, "%-6s = ", output_names[o]);
   bool first_product = true;
   for (int32_t p = 0; p < prime_count; ++p) {
-    if (db15_get(p) != 1) continue;
+    if (db15_get(p) != term_in) continue;
     if (!first_product) std::fputs("\n\n       # ", out);
     first_product = false;
     int literals = 0;
