@@ -16,7 +16,8 @@
 #include <cstddef>
 #include <cstdio>
 
-/// Sets up the buffering of standard output. Called once at start-up.
+/// At the start of every run: messages and result go to standard output; the first call
+/// also sets up its buffering.
 void console_open();
 
 /// From now on the messages go to standard error (diag_stream) and the result is held back
