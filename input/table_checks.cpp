@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "common/console.h"
@@ -19,8 +20,8 @@ namespace {
 constexpr int lines_per_kind = 10;
 
 // The expansion of rows into input points for the check of contradicting rows stops after
-// this many points (a table of wide cubes would take long; it only goes unchecked).
-constexpr uint64_t point_budget = uint64_t(1) << 25;
+// this many points (a table of many wide cubes would take long; it only goes unchecked).
+constexpr uint64_t point_budget = uint64_t(1) << 24;
 
 // A name as the file gives it, beside the reader's (cut) form.
 struct name_seen {
@@ -159,9 +160,11 @@ void check_contradictions(const char* file, const check_sink& sink, int32_t inpu
   first[1].resize(size_t(all) + 1);
   uint64_t budget = point_budget;
   warning_kind kind;
+  std::unordered_set<uint64_t> seen;  // cubes with their value met before: nothing new
   for (int32_t o = 0; o < outputs; ++o) {
     std::fill(first[0].begin(), first[0].end(), 0);
     std::fill(first[1].begin(), first[1].end(), 0);
+    seen.clear();
     bool found = false;
     for (size_t v = 0; v < sink.vectors.size() && !found; ++v) {
       const vector_seen& r = sink.vectors[v];
@@ -169,6 +172,7 @@ void check_contradictions(const char* file, const check_sink& sink, int32_t inpu
       const int8_t value = sink.outputs[r.first_output + size_t(o)];
       if (value < 0) continue;
       const uint32_t free = ~r.care & all, base = r.value & r.care & all;
+      if (!seen.insert(uint64_t(free) << 33 | uint64_t(base) << 1 | uint64_t(value)).second) continue;
       uint32_t sub = 0;
       do {
         if (budget-- == 0) return;
