@@ -8,9 +8,32 @@
 #include <string>
 #include <unordered_map>
 
+std::FILE* diag_stream = stderr;
+
 namespace {
 
-bool stdout_is_terminal = false;
+bool messages_are_terminal = false;
+std::FILE* messages = stdout;
+
+// The result held back under -s: a stream that writes into a string.
+std::string held_result;
+std::FILE* held_stream = nullptr;
+
+ssize_t hold_write(void*, const char* data, size_t size) {
+  held_result.append(data, size);
+  return ssize_t(size);
+}
+
+std::FILE* holding_stream() {
+  if (held_stream == nullptr) {
+    cookie_io_functions_t io = {nullptr, hold_write, nullptr, nullptr};
+    held_stream = fopencookie(nullptr, "w", io);
+    if (held_stream == nullptr) return stdout;  // no stream to spare: write it directly
+  }
+  return held_stream;
+}
+
+std::FILE* results = stdout;
 
 std::string to_cp932(const char* utf8) {
   iconv_t cd = iconv_open("CP932", "UTF-8");
@@ -42,16 +65,48 @@ bool is_ascii(const char* s) {
 
 void console_open() {
   static bool opened = false;
+  messages = stdout;
+  results = stdout;
+  messages_are_terminal = isatty(STDOUT_FILENO) != 0;
   if (opened) return;
   opened = true;
-  stdout_is_terminal = isatty(STDOUT_FILENO) != 0;
-  if (!stdout_is_terminal) {
+  if (!messages_are_terminal) {
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
   }
 }
 
-bool console_is_terminal() { return stdout_is_terminal; }
+void console_split_streams(bool split) {
+  static bool buffered = false;
+  if (held_stream != nullptr) std::fflush(held_stream);
+  held_result.clear();
+  results = split ? holding_stream() : stdout;
+  messages = split ? diag_stream : stdout;
+  messages_are_terminal = isatty(fileno(messages)) != 0;
+  if (!split || buffered || messages != stderr) return;
+  buffered = true;
+  static char buffer[1 << 16];
+  std::setvbuf(stderr, buffer, messages_are_terminal ? _IOLBF : _IOFBF, sizeof buffer);
+}
+
+std::FILE* message_stream() { return messages; }
+
+std::FILE* result_stream() { return results; }
+
+void console_new_attempt() {
+  if (results != held_stream) return;
+  std::fflush(held_stream);
+  held_result.clear();
+}
+
+void console_release_result() {
+  if (results != held_stream) return;
+  std::fflush(held_stream);
+  std::fwrite(held_result.data(), 1, held_result.size(), stdout);
+  held_result.clear();
+}
+
+bool console_is_terminal() { return messages_are_terminal; }
 
 const char* jp(const char* utf8) {
   static std::unordered_map<const char*, std::string> cache;
@@ -63,22 +118,36 @@ const char* jp(const char* utf8) {
 void con_printf(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vfprintf(stdout, format, args);
+  std::vfprintf(messages, format, args);
   va_end(args);
 }
 
 void con_printf_jp(const char* utf8_format, ...) {
   va_list args;
   va_start(args, utf8_format);
-  std::vfprintf(stdout, jp(utf8_format), args);
+  std::vfprintf(messages, jp(utf8_format), args);
   va_end(args);
 }
 
-void con_text(const char* text) { std::fputs(text, stdout); }
+void con_text(const char* text) { std::fputs(text, messages); }
 
-void con_text_jp(const char* utf8_text) { std::fputs(jp(utf8_text), stdout); }
+void con_text_jp(const char* utf8_text) { std::fputs(jp(utf8_text), messages); }
 
-void con_flush() { std::fflush(stdout); }
+void con_flush() {
+  std::fflush(stdout);
+  std::fflush(diag_stream);
+}
+
+bool console_failed() { return std::ferror(stdout) || (messages != stdout && std::ferror(messages)); }
+
+void diag_printf(const char* format, ...) {
+  std::fputs("jol: ", diag_stream);
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(diag_stream, format, args);
+  va_end(args);
+  std::fputc('\n', diag_stream);
+}
 
 void file_printf_jp(std::FILE* f, const char* utf8_format, ...) {
   va_list args;

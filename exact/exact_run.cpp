@@ -1,7 +1,7 @@
 // The exact mode's driver.
 //
-// The table is read once into host memory by the same reader as the default analysis (its
-// messages, refusals and -q listing), with "x" cells standing for both values. No table
+// The table is checked and read once into host memory by the same checks and reader as the
+// default analysis (their messages, refusals, warnings and -q listing), with "x" cells standing for both values. No table
 // store, limits or restarts: each output's working memory is its own, in proportion to its
 // function. Outputs do not depend on one another, so they are handed out to the -j
 // threads one at a time; each builds its texts apart, and the main thread writes them in
@@ -32,8 +32,10 @@
 #include "exact/on_set.h"
 #include "exact/solve_output.h"
 #include "input/reader.h"
+#include "input/table_checks.h"
 #include "output/abel_frame.h"
 #include "output/equation.h"
+#include "output/output_file.h"
 #include "store/access.h"
 #include "store/self_test.h"
 #include "store/xms.h"
@@ -85,25 +87,17 @@ void write_bytes(const std::string& text, std::FILE* to) {
   if (!text.empty()) std::fwrite(text.data(), 1, text.size(), to);
 }
 
-// One output's text: its console part, its equation (console or -o file, opened for each
-// output as the default analysis does), its report.
+// One output's text: its messages, its equation (the result, or appended to the -o file,
+// opened for each output as the default analysis does), its report.
 void write_output(const output_texts& texts) {
-  write_bytes(texts.console, stdout);
-  if (option(opt_output_file)) {
-    std::FILE* f = std::fopen(output_file_name, "a");
-    if (f == nullptr) {
-      con_text("write open error !!\n");
-      output_write_failed = true;
-    } else {
-      write_bytes(texts.equation, f);
-      if (std::fclose(f) != 0) output_write_failed = true;
-    }
-  } else {
-    write_bytes(texts.equation, stdout);
-  }
+  write_bytes(texts.console, message_stream());
+  if (option(opt_output_file))
+    write_equation_text(texts.equation);
+  else
+    write_bytes(texts.equation, result_stream());
   if (!texts.diagnostics.empty()) {
     con_flush();
-    write_bytes(texts.diagnostics, stderr);
+    write_bytes(texts.diagnostics, diag_stream);
   }
 }
 
@@ -146,12 +140,15 @@ void run_exact_mode(char** argv) {
       end_run(1);
     }
     keyboard_open();
+    output_file_begin();
     for (int k = 0; k < 95; ++k) xms_self_test(10240 * k);
     xms_free();
   } else {
     keyboard_open();
+    output_file_begin();
   }
 
+  if (!check_truth_table(argv[1], option(opt_abel))) end_run(1);
   host_table table;
   if (read_truth_table_to_host(argv, table, /*open_analysis=*/true) == 1) end_run(1);
   if (count_in > max_inputs) {

@@ -13,6 +13,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "common/console.h"
 #include "exact/chart.h"
 #include "exact/cover_search.h"
 #include "exact/on_set.h"
@@ -97,7 +98,7 @@ bool solve_output(const exact_run_context& context, int32_t o, output_texts& tex
                                              std::chrono::duration<double>(context.time_budget));
     if (context.progress)
       budget.progress = [o, name](const cover_progress& p) {
-        std::fprintf(stderr, "exact No.%d %s: bound %u, best %u, %llu nodes, %.0f s\n", int(o), name,
+        std::fprintf(diag_stream, "exact No.%d %s: bound %u, best %u, %llu nodes, %.0f s\n", int(o), name,
                      unsigned(p.lower_bound), unsigned(p.best), (unsigned long long)p.nodes, p.seconds);
       };
     solution = solve_min_cover(reduced.chart, budget);

@@ -9,7 +9,8 @@
 // hundred thousand -p and -m lines. The size of the input picks one of four runs: small
 // limits (restarts switch to cube analysis), the same with -c (open analysis on every
 // attempt), the built-in limits, and the exact mode (-e) on two threads, its cover searches
-// cut after 2 ms each.
+// cut after 2 ms each. Every other four sizes add the ABEL frame (-a), whose checks of
+// names and pins run then too.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -42,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       args.insert(args.end(), {"-e", "-t0.002", "-j2"});
       break;
   }
+  if (size / 4 % 2 == 1) args.push_back("-a");
   fuzz_run(args);
   return 0;
 }

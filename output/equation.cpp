@@ -6,12 +6,14 @@
 // with no literal at all is the constant 1 and is written so.
 #include "output/equation.h"
 
+#include <cerrno>
 #include <vector>
 
 #include "common/console.h"
 #include "common/options.h"
 #include "input/reader.h"
 #include "minimise/terms.h"
+#include "output/output_file.h"
 #include "store/access.h"
 
 bool output_write_failed = false;
@@ -35,7 +37,10 @@ void append_equation(std::string& text, const char* name, const uint16_t* cells,
   text += " ; \n\n";
 }
 
-void emit_equation(std::FILE* out, int32_t o) {
+namespace {
+
+// The equation text of output o from the chosen primes of DB02.
+std::string equation_of(int32_t o) {
   std::vector<uint16_t> cells;
   size_t products = 0;
   for (int32_t p = 0; p < prime_count; ++p) {
@@ -45,18 +50,46 @@ void emit_equation(std::FILE* out, int32_t o) {
   }
   std::string text;
   append_equation(text, output_names[o], cells.data(), products);
+  return text;
+}
+
+// The -o file opened for one equation, or null after the message.
+std::FILE* open_equation_file() {
+  std::FILE* f = std::fopen(output_file_path(), "a");
+  if (f == nullptr) {
+    con_text("write open error !!\n");
+    output_file_failed("open", errno);
+    output_write_failed = true;
+  }
+  return f;
+}
+
+void close_equation_file(std::FILE* f) {
+  if (std::fclose(f) != 0) {
+    output_file_failed("write", errno);
+    output_write_failed = true;
+  }
+}
+
+}  // namespace
+
+void emit_equation(std::FILE* out, int32_t o) {
+  const std::string text = equation_of(o);
   std::fwrite(text.data(), 1, text.size(), out);
 }
 
-void print_equation(int32_t o) { emit_equation(stdout, o); }
+void print_equation(int32_t o) { emit_equation(result_stream(), o); }
 
 void write_equation(int32_t o) {
-  std::FILE* f = std::fopen(output_file_name, "a");
-  if (f == nullptr) {
-    con_text("write open error !!\n");
-    output_write_failed = true;
-    return;
+  if (std::FILE* f = open_equation_file()) {
+    emit_equation(f, o);
+    close_equation_file(f);
   }
-  emit_equation(f, o);
-  if (std::fclose(f) != 0) output_write_failed = true;
+}
+
+void write_equation_text(const std::string& text) {
+  if (std::FILE* f = open_equation_file()) {
+    std::fwrite(text.data(), 1, text.size(), f);
+    close_equation_file(f);
+  }
 }

@@ -18,5 +18,9 @@ void emit_equation(std::FILE* out, int32_t o);
 /// product without literals is the constant 1). Nothing at all when there is no product.
 void append_equation(std::string& text, const char* name, const uint16_t* cells, size_t products);
 
+/// Appends an equation's text to the -o file, opened and closed for it ("write open error
+/// !!" when it cannot be opened), as write_equation does.
+void write_equation_text(const std::string& text);
+
 /// Set when an output file could not be written during this attempt.
 extern bool output_write_failed;

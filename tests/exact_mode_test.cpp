@@ -229,7 +229,7 @@ TEST(ExactMode, TheSameBytesWhateverTheNumberOfThreads) {
   const std::string work = make_temp_dir();
   write_file(work + "/t.tt", table);
   for (const auto& extra :
-       {std::vector<std::string>{"-p"}, {"-q"}, {"-a", "-oout.abl"}, {"-oout.txt"}}) {
+       {std::vector<std::string>{"-p"}, {"-q"}, {"-a", "-oout.abl"}, {"-oout.txt"}, {"-s", "-a"}}) {
     std::string first_out, first_file;
     for (const std::string threads : {"-j1", "-j8", "-j16", "-j100"}) {
       std::vector<std::string> args = {"t.tt", "-e", threads};
@@ -238,7 +238,7 @@ TEST(ExactMode, TheSameBytesWhateverTheNumberOfThreads) {
       unlink((work + "/out.txt").c_str());
       program_result r = run_jol_program(args, work);
       EXPECT_EQ(r.status, 0);
-      const std::string file = read_file(work + (extra.size() == 2 ? "/out.abl" : "/out.txt"));
+      const std::string file = read_file(work + (extra[0] == "-a" ? "/out.abl" : "/out.txt"));
       if (threads == "-j1") {
         first_out = r.out;
         first_file = file;
@@ -252,6 +252,9 @@ TEST(ExactMode, TheSameBytesWhateverTheNumberOfThreads) {
     ASSERT_TRUE(read_table(table, t, error));
     if (extra[0] == "-p") {
       EXPECT_EQ(check_equations(first_out, t), "");
+    } else if (extra[0] == "-s") {
+      EXPECT_EQ(first_out.compare(0, 12, "module     "), 0);  // the whole source, nothing else
+      EXPECT_EQ(first_out.find("@@ No."), std::string::npos);
     } else if (extra[0] != "-q") {
       EXPECT_EQ(product_counts(first_file, 16).size(), 0u);  // no "@@ No." lines in the file
       EXPECT_NE(first_file.find("o15    = "), std::string::npos);
@@ -347,13 +350,19 @@ TEST(ExactMode, ReportsGoToStandardError) {
   write_file(work + "/t.tt", read_file(realworld + "/mcnc_newcpla2.tt"));
   const full_result plain = run_capturing_stderr({"t.tt", "-e"}, work);
   const full_result reported = run_capturing_stderr({"t.tt", "-e", "-d", "-p", "-j4"}, work);
-  EXPECT_EQ(plain.err, "");
   EXPECT_EQ(reported.out, plain.out);
   EXPECT_EQ(reported.status, 0);
+  // Standard error holds the table's warnings (this table has some) as without -d, and
+  // the reports.
   std::istringstream lines(reported.err);
+  std::string warnings;
   const std::vector<size_t> counts = product_counts(plain.out, 10);
   size_t o = 0;
-  for (std::string line; std::getline(lines, line); ++o) {
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("exact No.", 0) != 0) {
+      warnings += line + "\n";
+      continue;
+    }
     // The numbers read back and written again in the report's format give the same line.
     unsigned number = 0, primes = 0, essential = 0, rows = 0, columns = 0, open = 0, products = 0;
     unsigned long long nodes = 0;
@@ -378,8 +387,10 @@ TEST(ExactMode, ReportsGoToStandardError) {
     EXPECT_LE(essential, primes);
     EXPECT_EQ(products, counts.at(o));
     EXPECT_EQ(rows == 0, open == 0);
+    ++o;
   }
   EXPECT_EQ(o, 10u);
+  EXPECT_EQ(warnings, plain.err);
 
   // A search cut by its budget after a second and a half shows its progress, at most once a
   // second.
