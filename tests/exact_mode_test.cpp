@@ -253,7 +253,7 @@ TEST(ExactMode, TheSameBytesWhateverTheNumberOfThreads) {
     if (extra[0] == "-p") {
       EXPECT_EQ(check_equations(first_out, t), "");
     } else if (extra[0] == "-s") {
-      EXPECT_EQ(first_out.compare(0, 12, "module     "), 0);  // the whole source, nothing else
+      EXPECT_EQ(first_out.rfind("module     noname", 0), 0u);  // the whole source, nothing else
       EXPECT_EQ(first_out.find("@@ No."), std::string::npos);
     } else if (extra[0] != "-q") {
       EXPECT_EQ(product_counts(first_file, 16).size(), 0u);  // no "@@ No." lines in the file
