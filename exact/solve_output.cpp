@@ -106,12 +106,23 @@ bool solve_output(const exact_run_context& context, int32_t o, output_texts& tex
   }
   const double search_seconds = seconds_since(search_started);
 
+  // The search's cover covers every row; should a row be left open all the same, its first
+  // column joins the cover, so that the equation is always the table's function.
+  std::vector<uint8_t> taken(reduced.chart.column_count, 0);
+  for (uint32_t col : solution.columns) taken[col] = 1;
+  for (const auto& row : reduced.chart.rows) {
+    bool covered = false;
+    for (uint32_t col : row) covered |= taken[col] != 0;
+    if (!covered) taken[row.front()] = 1;
+  }
   std::vector<uint32_t> chosen = reduced.essential;
-  for (uint32_t col : solution.columns) chosen.push_back(reduced.column_prime[col]);
+  for (uint32_t col = 0; col < reduced.chart.column_count; ++col)
+    if (taken[col]) chosen.push_back(reduced.column_prime[col]);
   std::sort(chosen.begin(), chosen.end());
   const size_t essential_count = reduced.essential.size();
   const size_t at_least = essential_count + solution.lower_bound;
-  const bool minimal = solution.proven || at_least >= chosen.size();
+  const bool repaired = chosen.size() != essential_count + solution.columns.size();
+  const bool minimal = (solution.proven && !repaired) || at_least >= chosen.size();
   if (context.listing) {
     list_primes(texts.console, "essential primes of", name, primes, reduced.essential, n, "");
     char tail[80];
@@ -128,7 +139,9 @@ bool solve_output(const exact_run_context& context, int32_t o, output_texts& tex
   for (uint32_t p : chosen)
     for (int i = 0; i < n; ++i) cells.push_back(cube_cell(primes[p], n, i));
   append_equation(texts.equation, name, cells.data(), chosen.size());
-  if (!minimal) appendf(texts.equation, "\" %s: not proven minimal: %zu products, at least %zu\n\n", name, chosen.size(), at_least);
+  if (!minimal)
+    appendf(texts.equation, "\" %s: not proven minimal: %zu products, at least %zu\n\n", name, chosen.size(),
+            at_least);
 
   if (context.report) {
     const size_t peak = function_bytes * 2 + prime_bytes + primes.size() * 4 + reduced.bytes + solution.peak_bytes;
