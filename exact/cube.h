@@ -47,7 +47,9 @@ inline uint32_t gather_even_bits(uint32_t x) {
 }
 
 inline uint32_t cube_key(cube c) { return spread_bits(c.value) | spread_bits(c.dash) << 1; }
-inline cube key_cube(uint32_t key) { return cube{uint16_t(gather_even_bits(key >> 1)), uint16_t(gather_even_bits(key))}; }
+inline cube key_cube(uint32_t key) {
+  return cube{uint16_t(gather_even_bits(key >> 1)), uint16_t(gather_even_bits(key))};
+}
 
 /// The cell of input i of a cube of n inputs: 0, 1, or 13 for a dash (the cell values of
 /// the reader and the equation writer).

@@ -1,9 +1,9 @@
 // The exact mode's driver.
 //
 // The table is checked and read once into host memory by the same checks and reader as the
-// default analysis (their messages, refusals, warnings and -q listing), with "x" cells standing for both values. No table
-// store, limits or restarts: each output's working memory is its own, in proportion to its
-// function. Outputs do not depend on one another, so they are handed out to the -j
+// default analysis (their messages, refusals, warnings and -q listing), with "x" cells
+// standing for both values. No table store, limits or restarts: each output's working
+// memory is its own, in proportion to its function. Outputs do not depend on one another, so they are handed out to the -j
 // threads one at a time; each builds its texts apart, and the main thread writes them in
 // output order as they complete, so that the console and the -o file are the same bytes
 // whatever the number of threads. Meanwhile the main thread keeps polling the keyboard:
@@ -195,7 +195,8 @@ void run_exact_mode(char** argv) {
           pool.slots[size_t(o)].texts = output_texts{};
           break;
         }
-        pool.done.wait_until(hold, std::min(next_growth, std::chrono::steady_clock::now() + std::chrono::milliseconds(10)));
+        const auto poll_again = std::chrono::steady_clock::now() + std::chrono::milliseconds(10);
+        pool.done.wait_until(hold, std::min(next_growth, poll_again));
       }
       const auto now = std::chrono::steady_clock::now();
       if (now >= next_growth) {

@@ -299,7 +299,8 @@ bool find_gap(const std::string& out, const std::string& name, gap& g) {
   if (at == std::string::npos) return false;
   if (std::sscanf(out.c_str() + at + start.size(), "%zu products, at least %zu", &g.products, &g.at_least) != 2)
     return false;
-  const std::string line = start + std::to_string(g.products) + " products, at least " + std::to_string(g.at_least) + "\n\n";
+  const std::string line =
+      start + std::to_string(g.products) + " products, at least " + std::to_string(g.at_least) + "\n\n";
   return out.compare(at, std::string::npos, line) == 0;
 }
 
