@@ -173,3 +173,19 @@ reduced_chart build_reduced_chart(const std::vector<uint64_t>& on, int n, const 
   result.bytes += row_bytes;
   return result;
 }
+
+uint32_t disjoint_rows_bound(const cover_chart& chart) {
+  std::vector<uint32_t> order(chart.rows.size());
+  for (uint32_t r = 0; r < order.size(); ++r) order[r] = r;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](uint32_t a, uint32_t b) { return chart.rows[a].size() < chart.rows[b].size(); });
+  std::vector<uint8_t> used(chart.column_count, 0);
+  uint32_t bound = 0;
+  for (uint32_t r : order) {
+    const auto& row = chart.rows[r];
+    if (row.empty() || std::any_of(row.begin(), row.end(), [&](uint32_t col) { return used[col] != 0; })) continue;
+    for (uint32_t col : row) used[col] = 1;
+    ++bound;
+  }
+  return bound;
+}

@@ -19,3 +19,8 @@ struct reduced_chart {
 /// covering primes are equal give one row), columns the other primes that cover one of
 /// them, numbered in the order of the prime list.
 reduced_chart build_reduced_chart(const std::vector<uint64_t>& on, int n, const std::vector<cube>& primes);
+
+/// A lower bound on the columns of any cover: rows taken greedily (fewest columns first)
+/// so that no two share a column, each needing a column of its own. For a search cut
+/// before it proved a bound of its own.
+uint32_t disjoint_rows_bound(const cover_chart& chart);

@@ -86,3 +86,19 @@ TEST(ReducedChart, AgreesWithThePointByPointChart) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows taken fewest columns first, none sharing a column with one taken before.
+TEST(DisjointRowsBound, CountsRowsThatShareNoColumn) {
+  cover_chart chart;
+  chart.column_count = 5;
+  chart.rows = {{0, 1, 2}, {1, 3}, {3}, {0, 4}, {2, 4}};
+  EXPECT_EQ(disjoint_rows_bound(chart), 2u);  // {3}, then {0, 4}; the others meet them
+  chart.rows = {{0}, {1}, {2}, {0, 1, 2}};
+  EXPECT_EQ(disjoint_rows_bound(chart), 3u);
+  chart.rows.clear();
+  EXPECT_EQ(disjoint_rows_bound(chart), 0u);
+}
+
+}  // namespace

@@ -103,6 +103,7 @@ bool solve_output(const exact_run_context& context, int32_t o, output_texts& tex
       };
     solution = solve_min_cover(reduced.chart, budget);
     if (context.stop != nullptr && context.stop->load()) return false;
+    if (!solution.proven) solution.lower_bound = std::max(solution.lower_bound, disjoint_rows_bound(reduced.chart));
   }
   const double search_seconds = seconds_since(search_started);
 
