@@ -68,20 +68,19 @@ def run_file(helper, jol, path, runs, timeout, budget, work, threads):
         cmd = base + [f"-t{budget:g}"]
         m = measure(helper, cmd, budget * 3 + 60, -1, work)
         return {"cmd": cmd, "walls": [m.wall], "rss": m.rss_kb, "m": m, "budgeted": True}
-    walls, rss = [first.wall], first.rss_kb
+    walls, rss, differ = [first.wall], first.rss_kb, False
     for _ in range(runs - 1):
         m = measure(helper, base, timeout, -1, work)
         walls.append(m.wall)
         rss = max(rss, m.rss_kb)
-        if m.out != first.out:
-            first.note = "runs differ"
-    return {"cmd": base, "walls": walls, "rss": rss, "m": first, "budgeted": False}
+        differ |= m.out != first.out
+    return {"cmd": base, "walls": walls, "rss": rss, "m": first, "budgeted": False, "differ": differ}
 
 
 def analyse(table, result, minima):
     """Products per output, exactness, and comparison with the minima."""
     m = result["m"]
-    notes = []
+    notes = ["runs differ"] if result.get("differ") else []
     if m.status != 0:
         notes.append(f"status {m.status}")
     cubes = parse_jol_equations(m.out, table)
@@ -224,26 +223,37 @@ def write_results(args, rows):
 def write_plot(args, rows):
     dat = os.path.join(args.out, "ratio.dat")
     with open(dat, "w") as f:
-        f.write("# espresso seconds (esp_s), jol -e seconds, file\n")
+        f.write("# espresso seconds (esp_s; 1800 when it did not finish in 30 minutes), jol -e seconds,"
+                " label (files where espresso takes 10 ms or more)\n")
+        f.write("# block 0: espresso finished; block 1: espresso did not finish\n")
         for r in rows:
             if r["esp"] is not None:
-                f.write(f"{r['esp']:.6f} {r['wall']:.6f} {r['file'][:-3]}\n")
+                label = r["file"][:-3] if r["esp"] >= 0.01 else ""
+                f.write(f"{r['esp']:.6f} {r['wall']:.6f} \"{label}\"\n")
+        f.write("\n\n")
+        late = [r for r in rows if r["esp"] is None and r["esp_status"] == "timeout"]
+        for r in late:
+            f.write(f"1800 {r['wall']:.6f} \"{r['file'][:-3]}\"\n")
+        if not late:
+            f.write("NaN NaN \"\"\n")
     gp = os.path.join(args.out, "ratio.gp")
     with open(gp, "w") as f:
         f.write("""# gnuplot script: cd to this folder and run `gnuplot ratio.gp`
-set terminal pngcairo size 900,700 font ",11"
+set terminal pngcairo size 900,700 font ",11" noenhanced
 set output 'ratio.png'
 set logscale xy
 set xlabel "espresso -Dso -S1, seconds (esp_s of minima.csv)"
 set ylabel "jol FILE -e, seconds (whole process, median)"
-set title "jol -e against espresso on the real designs; below the lines: faster"
+set title "jol -e against espresso on the real designs: below the lines is faster"
 set grid
 set key top left
-set xrange [0.001:1000]
-set yrange [0.0005:1000]
+set xrange [0.001:5000]
+set yrange [0.001:100]
 plot x title "same time" dt 2 lc rgb "gray", 0.5*x title "half the time" dt 3 lc rgb "gray", \\
-     'ratio.dat' using 1:2 with points pt 7 ps 0.8 lc rgb "#1f77b4" title "a real design", \\
-     'ratio.dat' using 1:2:3 with labels font ",7" offset 0,0.6 notitle
+     'ratio.dat' index 0 using 1:2 with points pt 7 ps 0.8 lc rgb "#1f77b4" title "a real design", \\
+     'ratio.dat' index 0 using 1:2:3 with labels font ",8" offset 0,0.7 notitle, \\
+     'ratio.dat' index 1 using 1:2 with points pt 9 ps 1.2 lc rgb "#d62728" title "espresso: not done in 30 min", \\
+     'ratio.dat' index 1 using 1:2:3 with labels font ",8" offset 0,0.7 notitle
 """)
     if shutil.which(args.gnuplot):
         subprocess.run([args.gnuplot, "ratio.gp"], cwd=args.out, check=True)
