@@ -19,10 +19,12 @@
 // input by one AND with the word's bits swapped along that input, and the primes among them
 // are the implicants that no implicant with one more dash contains. Constant cofactors (0,
 // all ones), equal cofactors (g = f0 = f1) and nested ones (g = f0 or g = f1) need one or
-// two recursive calls instead of three.
+// two recursive calls instead of three, and a function met before (the same bitset at the
+// same level) is looked up instead of solved again.
 //
 // Work and memory grow with the function: the bitsets of one level below the other (under
-// 2^n bits in all) and the prime lists themselves.
+// 2^n bits in all), the prime lists themselves, and the functions kept for reuse (at most
+// 8 MB).
 #include "exact/primes.h"
 
 #include <algorithm>
