@@ -1,9 +1,7 @@
 // The exact mode (-e) as a user runs it: the minima of real designs, the refusals of its
 // options, the options that change nothing in it, the same bytes whatever the number of
 // threads, the time budget's gap line, and the reports on standard error.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,32 +15,6 @@
 namespace {
 
 const std::string realworld = std::string(JOL_SOURCE_DIR) + "/tests/realworld";
-
-// Standard output, standard error and status of a run (no keys).
-struct full_result {
-  std::string out, err;
-  int status = -1;
-};
-
-full_result run_capturing_stderr(const std::vector<std::string>& args, const std::string& dir) {
-  const std::string out_path = dir + "/.stdout", err_path = dir + "/.stderr";
-  pid_t pid = fork();
-  if (pid == 0) {
-    int in = open("/dev/null", O_RDONLY);
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    exec_in(JOL_BINARY, args, dir);
-  }
-  int ws = 0;
-  waitpid(pid, &ws, 0);
-  full_result r{read_file(out_path), read_file(err_path), WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws)};
-  unlink(out_path.c_str());
-  unlink(err_path.c_str());
-  return r;
-}
 
 // The products of each output's equation, counted from the console text.
 std::vector<size_t> product_counts(const std::string& console, size_t outputs) {
@@ -349,8 +321,8 @@ TEST(ExactMode, TheTimeBudgetWritesTheBestCoverAndItsGap) {
 TEST(ExactMode, ReportsGoToStandardError) {
   const std::string work = make_temp_dir();
   write_file(work + "/t.tt", read_file(realworld + "/mcnc_newcpla2.tt"));
-  const full_result plain = run_capturing_stderr({"t.tt", "-e"}, work);
-  const full_result reported = run_capturing_stderr({"t.tt", "-e", "-d", "-p", "-j4"}, work);
+  const program_result plain = run_jol_program({"t.tt", "-e"}, work);
+  const program_result reported = run_jol_program({"t.tt", "-e", "-d", "-p", "-j4"}, work);
   EXPECT_EQ(reported.out, plain.out);
   EXPECT_EQ(reported.status, 0);
   // Standard error holds the table's warnings (this table has some) as without -d, and
@@ -396,7 +368,7 @@ TEST(ExactMode, ReportsGoToStandardError) {
   // A search cut by its budget after a second and a half shows its progress, at most once a
   // second.
   write_file(work + "/sym.tt", symmetric9());
-  const full_result progress = run_capturing_stderr({"sym.tt", "-e", "-p", "-t1.5"}, work);
+  const program_result progress = run_jol_program({"sym.tt", "-e", "-p", "-t1.5"}, work);
   std::istringstream progress_lines(progress.err);
   for (std::string line; std::getline(progress_lines, line);) {
     unsigned bound = 0, best = 0, seconds = 0;
