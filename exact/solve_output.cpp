@@ -53,7 +53,7 @@ void list_primes(std::string& text, const char* title, const char* name, const s
   appendf(text, "%s %s: %zu%s\n", title, name, which.size(), tail);
   for (uint32_t p : which) {
     appendf(text, "%4u  ", p);
-    for (int i = 0; i < n; ++i) appendf(text, "%1x", unsigned(cube_cell(primes[p], n, i)));
+    for (int i = 0; i < n; ++i) text += "0123456789abcdef"[cube_cell(primes[p], n, i) & 15];  // "%1x"
     text += '\n';
   }
 }
