@@ -1,0 +1,20 @@
+// Independent blocks of a chart.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "exact/cover_matrix.h"
+
+/// The live rows and columns of one block.
+struct chart_block {
+  std::vector<uint32_t> rows;     // ascending
+  std::vector<uint32_t> columns;  // ascending
+};
+
+/// Splits the live part of m into blocks that share no column (no row of one block has a
+/// column of another), ordered by their lowest row. A live column without live rows
+/// belongs to no block.
+std::vector<chart_block> chart_blocks(const cover_matrix& m);
+
+/// Whether the live part of m falls into more than one block; cheaper than chart_blocks.
+bool chart_splits(const cover_matrix& m, std::vector<uint32_t>& scratch);

@@ -1,0 +1,314 @@
+// Branch and bound: the search that proves a cover minimum.
+//
+// Every node of the search is the chart left after the columns taken on the way to it,
+// with the columns excluded on the way removed. A node first reduces its chart (essential
+// columns, dominated rows and columns); a chart that falls apart into independent blocks
+// is split and each block searched on its own, with the bounds of the others deducted
+// from what it may spend. Otherwise two bounds try to cut the node: the independent rows
+// (cheap) and the Lagrangian bound, whose multipliers each node hands down to its
+// children so that a few subgradient steps suffice below the root. Columns whose reduced
+// cost shows they cannot be in a better cover are removed, columns that every better
+// cover must hold are taken, and the node is reduced again. Then it branches on its
+// shortest row: the row's column of least reduced cost is taken in the first child and
+// removed from the chart for the rest of the node, which carries on as above (so a row
+// of k columns is split k ways, each way knowing the columns of the ways before it are
+// out). The root spends long on its bound, interleaving Lagrangian-guided greedy covers
+// to find a good cover early; near the root the guided greedy cover is tried at every
+// node. A chart whose live part has shrunk to a fraction of its arrays is copied into a
+// compact one before the search goes deeper, so that no node walks dead entries for long.
+#include "exact/branch_and_bound.h"
+
+#include <algorithm>
+
+#include "exact/blocks.h"
+#include "exact/greedy_cover.h"
+#include "exact/independent_rows.h"
+#include "exact/lagrangian.h"
+#include "exact/reduction.h"
+
+bool search_shared::out_of_budget() {
+  if (stopped) return true;
+  if (budget->stop != nullptr && budget->stop->load(std::memory_order_relaxed)) {
+    stopped = true;
+    return true;
+  }
+  if (budget->deadline == std::chrono::steady_clock::time_point::max() && !budget->progress) return false;
+  const auto now = std::chrono::steady_clock::now();
+  if (now >= budget->deadline) {
+    stopped = true;
+    return true;
+  }
+  if (budget->progress && now >= next_progress) {
+    next_progress = now + std::chrono::seconds(1);
+    budget->progress({bound, best, nodes, std::chrono::duration<double>(now - start).count()});
+  }
+  return false;
+}
+
+bool search_shared::tick() {
+  ++nodes;
+  return out_of_budget();
+}
+
+void search_shared::add_bytes(size_t n) {
+  bytes += n;
+  if (bytes > peak_bytes) peak_bytes = bytes;
+}
+
+namespace {
+
+struct part_search {
+  cover_matrix& m;
+  search_shared& shared;
+  int level;
+  bool thorough;                 // a long ascent at the root
+  uint32_t limit;                // covers of fewer columns are wanted
+  bool found = false;
+  std::vector<uint32_t> best;    // chart numbers of the best cover found
+  std::vector<uint32_t> chosen;  // local columns taken on the way to the current node
+  std::vector<double> u;         // per row: its multiplier
+  std::vector<double> reduced;   // per column: its reduced cost at the last bound
+  std::vector<double> weights;
+  reduction_scratch reduction;
+  lagrangian_run lagrangian;
+  std::vector<uint32_t> scratch;
+  uint32_t root_bound = 0;
+  bool branched = false;  // the root has branched: later bounds hold for a part of the search only
+};
+
+size_t scratch_bytes(const part_search& s) {
+  return (s.u.capacity() + s.reduced.capacity() + s.weights.capacity() + s.lagrangian.u.capacity() +
+          s.lagrangian.best_u.capacity() + s.lagrangian.g.capacity() + s.lagrangian.cost.capacity()) *
+             sizeof(double) +
+         (s.lagrangian.rows.capacity() + s.lagrangian.columns.capacity() + s.lagrangian.start.capacity() +
+          s.lagrangian.members.capacity() + s.scratch.capacity() + s.reduction.stamp.capacity() +
+          s.chosen.capacity() + s.best.capacity()) *
+             sizeof(uint32_t);
+}
+
+// Raises the part's proven bound (a bound found after columns were fixed against the
+// limit holds only up to the limit).
+void raise_root_bound(part_search& s, uint64_t bound) {
+  bound = std::min<uint64_t>(bound, s.limit);
+  if (bound <= s.root_bound) return;
+  s.root_bound = uint32_t(bound);
+  if (s.level == 0) s.shared.bound = s.root_bound;
+}
+
+// A cover: the columns on the way here and extra (chart numbers) for the rest.
+void record(part_search& s, const std::vector<uint32_t>& extra) {
+  const size_t total = s.chosen.size() + extra.size();
+  if (total >= s.limit) return;
+  s.best.clear();
+  for (uint32_t c : s.chosen) s.best.push_back(s.m.column_id[c]);
+  s.best.insert(s.best.end(), extra.begin(), extra.end());
+  std::sort(s.best.begin(), s.best.end());
+  s.limit = uint32_t(total);
+  s.found = true;
+  if (s.level == 0) s.shared.best = s.limit;
+}
+
+// Completes the path with a greedy cover of the live rows.
+void record_greedy(part_search& s, const std::vector<double>* weights) {
+  std::vector<uint32_t> rest = greedy_cover(s.m, weights);
+  if (s.chosen.size() + rest.size() >= s.limit) return;
+  for (uint32_t& c : rest) c = s.m.column_id[c];
+  record(s, rest);
+}
+
+void node(part_search& s, int depth);
+
+// Solves each block of the live chart on its own and records their union.
+void solve_blocks(part_search& s, bool root) {
+  cover_matrix& m = s.m;
+  std::vector<chart_block> blocks = chart_blocks(m);
+  struct piece {
+    cover_matrix matrix;
+    uint32_t bound;
+    part_answer answer;
+    bool done = false;
+  };
+  std::vector<piece> pieces(blocks.size());
+  uint64_t sum = 0;
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    pieces[i].matrix = extract_cover_matrix(m, blocks[i].rows, blocks[i].columns);
+    pieces[i].bound = independent_rows_bound(pieces[i].matrix, s.scratch);
+    sum += pieces[i].bound;
+  }
+  std::vector<size_t> order(blocks.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return pieces[a].matrix.entries() < pieces[b].matrix.entries(); });
+  size_t bytes = 0;
+  for (const piece& p : pieces) bytes += p.matrix.bytes();
+  s.shared.add_bytes(bytes);
+  const uint64_t need = s.limit - s.chosen.size();
+  uint64_t used = 0;
+  bool ok = true;
+  std::vector<uint32_t> extra;
+  for (size_t i : order) {
+    piece& p = pieces[i];
+    sum -= p.bound;
+    if (used + sum + p.bound >= need) {
+      ok = false;
+      break;
+    }
+    std::vector<double> u(blocks[i].rows.size());
+    for (size_t k = 0; k < u.size(); ++k) u[k] = s.u[blocks[i].rows[k]];
+    p.answer = solve_part(p.matrix, uint32_t(need - used - sum), std::move(u), s.shared, s.level + 1, root);
+    p.done = true;
+    if (!p.answer.found) {
+      ok = false;
+      break;
+    }
+    used += p.answer.columns.size();
+    extra.insert(extra.end(), p.answer.columns.begin(), p.answer.columns.end());
+  }
+  if (ok) {
+    record(s, extra);
+  } else if (s.shared.stopped) {
+    // Cut short: the best that the blocks found, greedy covers for the others.
+    extra.clear();
+    for (piece& p : pieces) {
+      if (p.done && p.answer.found) {
+        extra.insert(extra.end(), p.answer.columns.begin(), p.answer.columns.end());
+      } else {
+        for (uint32_t c : greedy_cover(p.matrix, nullptr)) extra.push_back(p.matrix.column_id[c]);
+      }
+    }
+    record(s, extra);
+  }
+  if (root) {
+    // What the blocks proved bounds the whole part.
+    uint64_t total = s.chosen.size();
+    for (const piece& p : pieces) total += p.done ? std::max(p.answer.lower_bound, p.bound) : p.bound;
+    raise_root_bound(s, total);
+  }
+  s.shared.remove_bytes(bytes);
+}
+
+// Removes the columns that no cover of fewer than limit columns holds and takes those
+// that every such cover holds; true when any changed.
+bool fix_columns(part_search& s, double bound) {
+  const double need = double(s.limit - s.chosen.size());
+  bool changed = false;
+  for (uint32_t c : s.lagrangian.columns) {
+    if (!s.m.column_live[c]) continue;
+    const double rc = s.reduced[c];
+    if (rc > 0 && bound_ceiling(bound + rc) >= need) {
+      s.m.kill_column(c);
+      changed = true;
+    } else if (rc < 0 && bound_ceiling(bound - rc) >= need) {
+      s.chosen.push_back(c);
+      s.m.take_column(c);
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+// The root's bound: a long ascent, with a guided greedy cover between rounds.
+double root_ascent(part_search& s) {
+  double bound = 0;
+  for (int round = 0; round < 100; ++round) {
+    const double need = double(s.limit - s.chosen.size());
+    bound = lagrangian_steps(s.lagrangian, need, 40, 10, 0.002);
+    if (bound_ceiling(bound) >= need || s.lagrangian.lambda < 0.002) break;
+    s.weights.assign(s.m.columns, 0);
+    for (size_t j = 0; j < s.lagrangian.columns.size(); ++j) s.weights[s.lagrangian.columns[j]] = s.lagrangian.cost[j];
+    record_greedy(s, &s.weights);
+    if (s.shared.out_of_budget()) break;
+  }
+  return bound;
+}
+
+void node(part_search& s, int depth) {
+  if (s.shared.tick()) return;
+  cover_matrix& m = s.m;
+  const size_t mark = m.trail.size(), chosen_mark = s.chosen.size();
+  const bool root = depth == 0;
+  bool first = true;
+  for (;;) {
+    if (!reduce_chart(m, s.chosen, s.reduction)) break;
+    if (s.chosen.size() >= s.limit) break;
+    if (m.live_rows == 0) {
+      record(s, {});
+      break;
+    }
+    if (chart_splits(m, s.scratch)) {
+      solve_blocks(s, root && !s.branched);
+      break;
+    }
+    uint32_t need = s.limit - uint32_t(s.chosen.size());
+    const uint32_t independent = independent_rows_bound(m, s.scratch);
+    if (root && !s.branched) raise_root_bound(s, s.chosen.size() + independent);
+    if (independent >= need) break;
+    if (root && first) record_greedy(s, nullptr);
+    need = s.limit - uint32_t(s.chosen.size());
+    const bool ascent = root && first && s.thorough;
+    lagrangian_begin(s.lagrangian, m, s.u, ascent ? 1.0 : 0.25);
+    double bound = ascent ? root_ascent(s) : lagrangian_steps(s.lagrangian, need, root && first ? 100 : 30, 5, 0.01);
+    lagrangian_end(s.lagrangian, s.u, s.reduced);
+    if (root && !s.branched) raise_root_bound(s, s.chosen.size() + bound_ceiling(bound));
+    need = s.limit - uint32_t(s.chosen.size());
+    if (bound_ceiling(bound) >= need) break;
+    if (depth <= 3) {
+      record_greedy(s, &s.reduced);
+      need = s.limit - uint32_t(s.chosen.size());
+      if (bound_ceiling(bound) >= need) break;
+    }
+    first = false;
+    if (fix_columns(s, bound)) continue;
+    if (m.entries() > 4096 && m.live_entries * 4 < m.entries()) {
+      solve_blocks(s, root && !s.branched);
+      break;
+    }
+    // Branch on the shortest row (the dearest among equals), on its cheapest column.
+    uint32_t row = UINT32_MAX;
+    for (uint32_t r = 0; r < m.rows; ++r) {
+      if (!m.row_live[r]) continue;
+      if (row == UINT32_MAX || m.row_size[r] < m.row_size[row] ||
+          (m.row_size[r] == m.row_size[row] && s.u[r] > s.u[row]))
+        row = r;
+    }
+    uint32_t column = UINT32_MAX;
+    for (const uint32_t* p = m.columns_begin(row); p != m.columns_end(row); ++p)
+      if (m.column_live[*p] && (column == UINT32_MAX || s.reduced[*p] < s.reduced[column])) column = *p;
+    if (root) s.branched = true;
+    const size_t before = m.trail.size(), taken = s.chosen.size();
+    s.chosen.push_back(column);
+    m.take_column(column);
+    node(s, depth + 1);
+    m.undo(before);
+    s.chosen.resize(taken);
+    if (s.shared.stopped) break;
+    m.kill_column(column);
+  }
+  m.undo(mark);
+  s.chosen.resize(chosen_mark);
+}
+
+}  // namespace
+
+part_answer solve_part(cover_matrix& m, uint32_t limit, std::vector<double> u, search_shared& shared, int level,
+                       bool thorough) {
+  part_search s{m, shared, level, thorough, limit, false, {}, {}, {}, {}, {}, {}, {}, {}};
+  s.u = std::move(u);
+  s.reduced.assign(m.columns, 0);
+  m.touch_all();
+  const size_t bytes = scratch_bytes(s);
+  shared.add_bytes(bytes);
+  node(s, 0);
+  const size_t grown = scratch_bytes(s);
+  shared.add_bytes(grown - std::min(grown, bytes));
+  shared.remove_bytes(std::max(grown, bytes));
+  part_answer a;
+  a.found = s.found;
+  a.columns = std::move(s.best);
+  a.complete = !shared.stopped;
+  if (a.complete)
+    a.lower_bound = a.found ? uint32_t(a.columns.size()) : limit;
+  else
+    a.lower_bound = a.found ? std::min(s.root_bound, uint32_t(a.columns.size())) : s.root_bound;
+  return a;
+}

@@ -1,0 +1,165 @@
+#include "exact/cover_matrix.h"
+
+namespace {
+
+void finish(cover_matrix& m) {
+  // The columns' side from the rows' side, then the live state.
+  m.column_start.assign(size_t(m.columns) + 1, 0);
+  for (uint32_t c : m.row_columns) ++m.column_start[size_t(c) + 1];
+  for (uint32_t c = 0; c < m.columns; ++c) m.column_start[size_t(c) + 1] += m.column_start[c];
+  m.column_rows.resize(m.row_columns.size());
+  std::vector<uint32_t> fill(m.column_start.begin(), m.column_start.end() - 1);
+  for (uint32_t r = 0; r < m.rows; ++r)
+    for (const uint32_t* p = m.columns_begin(r); p != m.columns_end(r); ++p) m.column_rows[fill[*p]++] = r;
+  m.row_signature.assign(m.rows, 0);
+  m.column_signature.assign(m.columns, 0);
+  for (uint32_t r = 0; r < m.rows; ++r)
+    for (const uint32_t* p = m.columns_begin(r); p != m.columns_end(r); ++p) {
+      m.row_signature[r] |= signature_bit(*p);
+      m.column_signature[*p] |= signature_bit(r);
+    }
+  m.row_live.assign(m.rows, 1);
+  m.column_live.assign(m.columns, 1);
+  m.row_size.resize(m.rows);
+  m.column_size.resize(m.columns);
+  for (uint32_t r = 0; r < m.rows; ++r) m.row_size[r] = m.row_start[r + 1] - m.row_start[r];
+  for (uint32_t c = 0; c < m.columns; ++c) m.column_size[c] = m.column_start[c + 1] - m.column_start[c];
+  m.live_rows = m.rows;
+  m.live_columns = m.columns;
+  m.live_entries = m.row_columns.size();
+  m.row_touched.assign(m.rows, 0);
+  m.column_touched.assign(m.columns, 0);
+  m.touched_rows.clear();
+  m.touched_columns.clear();
+  m.trail.clear();
+}
+
+}  // namespace
+
+size_t cover_matrix::bytes() const {
+  return (row_start.capacity() + row_columns.capacity() + column_start.capacity() + column_rows.capacity() +
+          column_id.capacity() + row_size.capacity() + column_size.capacity() + trail.capacity() +
+          touched_rows.capacity() + touched_columns.capacity()) *
+             sizeof(uint32_t) +
+         (row_signature.capacity() + column_signature.capacity()) * sizeof(uint64_t) + row_live.capacity() +
+         column_live.capacity() + row_touched.capacity() + column_touched.capacity();
+}
+
+void cover_matrix::kill_row(uint32_t r) {
+  row_live[r] = 0;
+  --live_rows;
+  live_entries -= row_size[r];
+  trail.push_back(2 * r);
+  for (const uint32_t* p = columns_begin(r); p != columns_end(r); ++p)
+    if (column_live[*p]) {
+      --column_size[*p];
+      if (!column_touched[*p]) {
+        column_touched[*p] = 1;
+        touched_columns.push_back(*p);
+      }
+    }
+}
+
+void cover_matrix::kill_column(uint32_t c) {
+  column_live[c] = 0;
+  --live_columns;
+  live_entries -= column_size[c];
+  trail.push_back(2 * c + 1);
+  for (const uint32_t* p = rows_begin(c); p != rows_end(c); ++p)
+    if (row_live[*p]) {
+      --row_size[*p];
+      if (!row_touched[*p]) {
+        row_touched[*p] = 1;
+        touched_rows.push_back(*p);
+      }
+    }
+}
+
+void cover_matrix::take_column(uint32_t c) {
+  for (const uint32_t* p = rows_begin(c); p != rows_end(c); ++p)
+    if (row_live[*p]) kill_row(*p);
+  kill_column(c);
+}
+
+void cover_matrix::undo(size_t mark) {
+  while (trail.size() > mark) {
+    uint32_t e = trail.back();
+    trail.pop_back();
+    uint32_t i = e >> 1;
+    if (e & 1) {
+      for (const uint32_t* p = rows_begin(i); p != rows_end(i); ++p)
+        if (row_live[*p]) ++row_size[*p];
+      column_live[i] = 1;
+      ++live_columns;
+      live_entries += column_size[i];
+    } else {
+      for (const uint32_t* p = columns_begin(i); p != columns_end(i); ++p)
+        if (column_live[*p]) ++column_size[*p];
+      row_live[i] = 1;
+      ++live_rows;
+      live_entries += row_size[i];
+    }
+  }
+  clear_touched();
+}
+
+void cover_matrix::clear_touched() {
+  for (uint32_t r : touched_rows) row_touched[r] = 0;
+  for (uint32_t c : touched_columns) column_touched[c] = 0;
+  touched_rows.clear();
+  touched_columns.clear();
+}
+
+void cover_matrix::touch_all() {
+  for (uint32_t r = 0; r < rows; ++r)
+    if (row_live[r] && !row_touched[r]) {
+      row_touched[r] = 1;
+      touched_rows.push_back(r);
+    }
+  for (uint32_t c = 0; c < columns; ++c)
+    if (column_live[c] && !column_touched[c]) {
+      column_touched[c] = 1;
+      touched_columns.push_back(c);
+    }
+}
+
+cover_matrix make_cover_matrix(uint32_t columns, const std::vector<std::vector<uint32_t>>& rows,
+                               std::vector<uint32_t> ids) {
+  cover_matrix m;
+  m.rows = uint32_t(rows.size());
+  m.columns = columns;
+  m.column_id = std::move(ids);
+  m.row_start.reserve(rows.size() + 1);
+  m.row_start.push_back(0);
+  size_t total = 0;
+  for (const auto& row : rows) total += row.size();
+  m.row_columns.reserve(total);
+  for (const auto& row : rows) {
+    m.row_columns.insert(m.row_columns.end(), row.begin(), row.end());
+    m.row_start.push_back(uint32_t(m.row_columns.size()));
+  }
+  finish(m);
+  return m;
+}
+
+cover_matrix extract_cover_matrix(const cover_matrix& m, const std::vector<uint32_t>& rows,
+                                  const std::vector<uint32_t>& columns) {
+  std::vector<uint32_t> local(m.columns, UINT32_MAX);
+  cover_matrix s;
+  s.rows = uint32_t(rows.size());
+  s.columns = uint32_t(columns.size());
+  s.column_id.resize(columns.size());
+  for (uint32_t i = 0; i < columns.size(); ++i) {
+    local[columns[i]] = i;
+    s.column_id[i] = m.column_id[columns[i]];
+  }
+  s.row_start.reserve(rows.size() + 1);
+  s.row_start.push_back(0);
+  for (uint32_t r : rows) {
+    for (const uint32_t* p = m.columns_begin(r); p != m.columns_end(r); ++p)
+      if (m.column_live[*p] && local[*p] != UINT32_MAX) s.row_columns.push_back(local[*p]);
+    s.row_start.push_back(uint32_t(s.row_columns.size()));
+  }
+  finish(s);
+  return s;
+}

@@ -1,0 +1,101 @@
+// The Lagrangian bound: the covering constraints priced into the objective.
+//
+// Give each open row a price u >= 0 and let every column pay 1 minus the prices of its
+// rows (its reduced cost). Any cover costs at least the sum of the prices plus the sum of
+// the negative reduced costs, so that sum is a lower bound for every price vector, and
+// the best prices reach the bound of the linear relaxation. Subgradient steps move the
+// prices towards it: a row covered by no column of negative reduced cost gets dearer, a
+// row covered by several cheaper, each step sized by the distance to the bound we want
+// (Polyak's rule) and damped when the bound stops rising. The search keeps the prices of
+// each node for its children, so that below the root a few steps suffice. The reduced
+// costs also fix columns: a column whose cost lifts the bound past the best cover found
+// can be dropped, and one whose absence would can be taken.
+#include "exact/lagrangian.h"
+
+#include <algorithm>
+
+void lagrangian_begin(lagrangian_run& run, const cover_matrix& m, const std::vector<double>& u, double lambda) {
+  run.rows.clear();
+  run.columns.clear();
+  run.start.clear();
+  run.members.clear();
+  std::vector<uint32_t>& local = run.start;  // borrowed for the row numbering, rebuilt below
+  local.assign(m.rows, 0);
+  for (uint32_t r = 0; r < m.rows; ++r)
+    if (m.row_live[r]) {
+      local[r] = uint32_t(run.rows.size());
+      run.rows.push_back(r);
+    }
+  run.members.reserve(m.live_entries);
+  std::vector<uint32_t> starts;
+  starts.reserve(size_t(m.live_columns) + 1);
+  for (uint32_t c = 0; c < m.columns; ++c) {
+    if (!m.column_live[c] || m.column_size[c] == 0) continue;
+    run.columns.push_back(c);
+    starts.push_back(uint32_t(run.members.size()));
+    for (const uint32_t* p = m.rows_begin(c); p != m.rows_end(c); ++p)
+      if (m.row_live[*p]) run.members.push_back(local[*p]);
+  }
+  starts.push_back(uint32_t(run.members.size()));
+  run.start.swap(starts);
+  run.u.resize(run.rows.size());
+  for (size_t i = 0; i < run.rows.size(); ++i) run.u[i] = u[run.rows[i]];
+  run.best_u = run.u;
+  run.g.assign(run.rows.size(), 0);
+  run.cost.assign(run.columns.size(), 0);
+  run.best = -1;
+  run.last = -1;
+  run.lambda = lambda;
+  run.stale = 0;
+}
+
+double lagrangian_steps(lagrangian_run& run, double target, int steps, int patience, double min_lambda) {
+  const size_t rows = run.rows.size(), columns = run.columns.size();
+  const uint32_t wanted = bound_ceiling(target);
+  double* u = run.u.data();
+  double* g = run.g.data();
+  const uint32_t* members = run.members.data();
+  for (int step = 0; step < steps; ++step) {
+    double value = 0;
+    for (size_t i = 0; i < rows; ++i) value += u[i];
+    for (size_t j = 0; j < columns; ++j) {
+      double s = 1;
+      for (uint32_t k = run.start[j]; k < run.start[j + 1]; ++k) s -= u[members[k]];
+      run.cost[j] = s;
+      if (s < 0) value += s;
+    }
+    run.last = value;
+    ++run.steps;
+    if (value > run.best + 1e-9) {
+      run.best = value;
+      run.best_u.assign(run.u.begin(), run.u.end());
+      run.stale = 0;
+    } else if (++run.stale >= patience) {
+      run.lambda *= 0.5;
+      run.stale = 0;
+    }
+    if (bound_ceiling(run.best) >= wanted || run.lambda < min_lambda) break;
+    std::fill(run.g.begin(), run.g.end(), 1.0);
+    for (size_t j = 0; j < columns; ++j)
+      if (run.cost[j] < 0)
+        for (uint32_t k = run.start[j]; k < run.start[j + 1]; ++k) g[members[k]] -= 1;
+    double norm = 0;
+    for (size_t i = 0; i < rows; ++i) {
+      if (u[i] <= 0 && g[i] < 0) g[i] = 0;
+      norm += g[i] * g[i];
+    }
+    if (norm == 0) break;  // the columns of negative cost cover every row exactly once: optimal
+    const double t = run.lambda * (target - value) / norm;
+    for (size_t i = 0; i < rows; ++i) u[i] = std::max(0.0, u[i] + t * g[i]);
+  }
+  return run.best;
+}
+
+void lagrangian_end(const lagrangian_run& run, std::vector<double>& u, std::vector<double>& reduced) {
+  for (size_t i = 0; i < run.rows.size(); ++i) u[run.rows[i]] = run.best_u[i];
+  for (size_t j = 0; j < run.columns.size(); ++j) {
+    double s = 1;
+    for (uint32_t k = run.start[j]; k < run.start[j + 1]; ++k) s -= run.best_u[run.members[k]];
+    reduced[run.columns[j]] = s;
+  }
+}
