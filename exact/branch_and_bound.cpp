@@ -21,6 +21,7 @@
 #include <algorithm>
 
 #include "exact/blocks.h"
+#include "exact/dive_cover.h"
 #include "exact/greedy_cover.h"
 #include "exact/independent_rows.h"
 #include "exact/lagrangian.h"
@@ -56,7 +57,6 @@ void search_shared::add_bytes(size_t n) {
 }
 
 namespace {
-
 struct part_search {
   cover_matrix& m;
   search_shared& shared;
@@ -117,6 +117,14 @@ void record_greedy(part_search& s, const std::vector<double>* weights) {
 }
 
 void node(part_search& s, int depth);
+
+// Completes the path with a dive.
+void record_dive(part_search& s) {
+  std::vector<uint32_t> rest = dive_cover(s.m, s.limit - uint32_t(s.chosen.size()), s.reduction);
+  if (rest.empty()) return;
+  for (uint32_t& c : rest) c = s.m.column_id[c];
+  record(s, rest);
+}
 
 // Solves each block of the live chart on its own and records their union.
 void solve_blocks(part_search& s, bool root) {
@@ -235,45 +243,42 @@ void node(part_search& s, int depth) {
       record(s, {});
       break;
     }
+    const bool whole = root && !s.branched;  // bounds found here hold for the whole part
     if (chart_splits(m, s.scratch)) {
-      solve_blocks(s, root && !s.branched);
+      solve_blocks(s, whole);
       break;
     }
-    uint32_t need = s.limit - uint32_t(s.chosen.size());
     const uint32_t independent = independent_rows_bound(m, s.scratch);
-    if (root && !s.branched) raise_root_bound(s, s.chosen.size() + independent);
-    if (independent >= need) break;
-    if (root && first) record_greedy(s, nullptr);
-    need = s.limit - uint32_t(s.chosen.size());
+    if (whole) raise_root_bound(s, s.chosen.size() + independent);
+    if (s.chosen.size() + independent >= s.limit) break;
+    if (root && first) {
+      record_greedy(s, nullptr);
+      record_dive(s);
+    }
     const bool ascent = root && first && s.thorough;
     lagrangian_begin(s.lagrangian, m, s.u, ascent ? 1.0 : 0.25);
-    double bound = ascent ? root_ascent(s) : lagrangian_steps(s.lagrangian, need, root && first ? 100 : 30, 5, 0.01);
+    double bound = ascent ? root_ascent(s)
+                          : lagrangian_steps(s.lagrangian, double(s.limit - s.chosen.size()), root && first ? 100 : 20,
+                                             5, 0.01);
+    if (s.chosen.size() + bound_ceiling(bound) < s.limit) bound = lagrangian_polish(s.lagrangian, 1);
     lagrangian_end(s.lagrangian, s.u, s.reduced);
-    if (root && !s.branched) raise_root_bound(s, s.chosen.size() + bound_ceiling(bound));
-    need = s.limit - uint32_t(s.chosen.size());
-    if (bound_ceiling(bound) >= need) break;
+    if (whole) raise_root_bound(s, s.chosen.size() + bound_ceiling(bound));
+    if (s.chosen.size() + bound_ceiling(bound) >= s.limit) break;
     if (depth <= 3) {
       record_greedy(s, &s.reduced);
-      need = s.limit - uint32_t(s.chosen.size());
-      if (bound_ceiling(bound) >= need) break;
+      if (s.chosen.size() + bound_ceiling(bound) >= s.limit) break;
     }
     first = false;
     if (fix_columns(s, bound)) continue;
     if (m.entries() > 4096 && m.live_entries * 4 < m.entries()) {
-      solve_blocks(s, root && !s.branched);
+      solve_blocks(s, whole);
       break;
     }
-    // Branch on the shortest row (the dearest among equals), on its cheapest column.
-    uint32_t row = UINT32_MAX;
-    for (uint32_t r = 0; r < m.rows; ++r) {
-      if (!m.row_live[r]) continue;
-      if (row == UINT32_MAX || m.row_size[r] < m.row_size[row] ||
-          (m.row_size[r] == m.row_size[row] && s.u[r] > s.u[row]))
-        row = r;
-    }
+    // Branch on the column of least reduced cost (the lowest among equals): the
+    // relaxation wants it most, and leaving it out raises the bound the most.
     uint32_t column = UINT32_MAX;
-    for (const uint32_t* p = m.columns_begin(row); p != m.columns_end(row); ++p)
-      if (m.column_live[*p] && (column == UINT32_MAX || s.reduced[*p] < s.reduced[column])) column = *p;
+    for (uint32_t c : s.lagrangian.columns)
+      if (m.column_live[c] && (column == UINT32_MAX || s.reduced[c] < s.reduced[column])) column = c;
     if (root) s.branched = true;
     const size_t before = m.trail.size(), taken = s.chosen.size();
     s.chosen.push_back(column);

@@ -142,6 +142,18 @@ cover_matrix make_cover_matrix(uint32_t columns, const std::vector<std::vector<u
   return m;
 }
 
+cover_matrix make_cover_matrix(uint32_t columns, std::vector<uint32_t> row_start, std::vector<uint32_t> row_columns,
+                               std::vector<uint32_t> ids) {
+  cover_matrix m;
+  m.rows = uint32_t(row_start.size() - 1);
+  m.columns = columns;
+  m.column_id = std::move(ids);
+  m.row_start = std::move(row_start);
+  m.row_columns = std::move(row_columns);
+  finish(m);
+  return m;
+}
+
 cover_matrix extract_cover_matrix(const cover_matrix& m, const std::vector<uint32_t>& rows,
                                   const std::vector<uint32_t>& columns) {
   std::vector<uint32_t> local(m.columns, UINT32_MAX);

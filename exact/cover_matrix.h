@@ -66,6 +66,10 @@ struct cover_matrix {
 cover_matrix make_cover_matrix(uint32_t columns, const std::vector<std::vector<uint32_t>>& rows,
                                std::vector<uint32_t> ids);
 
+/// The same from flat arrays: row r holds row_columns[row_start[r] .. row_start[r + 1]).
+cover_matrix make_cover_matrix(uint32_t columns, std::vector<uint32_t> row_start, std::vector<uint32_t> row_columns,
+                               std::vector<uint32_t> ids);
+
 /// A fresh matrix of the live part of m restricted to the given live rows and columns (both
 /// ascending): new row i is rows[i], new column j is columns[j].
 cover_matrix extract_cover_matrix(const cover_matrix& m, const std::vector<uint32_t>& rows,

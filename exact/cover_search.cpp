@@ -1,14 +1,18 @@
 // The exact minimum cover: the entry of the search.
 //
-// The chart arrives whole: one row per ON minterm, so rows often repeat, and columns may
-// cover nothing. This step puts each row in order (ascending columns, no repeats, none out
-// of range), merges equal rows (one hash per row, then a sort), numbers afresh the columns
-// that occur, and starts the branch and bound on the result with the first multipliers
-// of the Lagrangian bound: each row priced at the share its largest column would pay if
-// it paid every row alike, a price vector under which no column has a negative cost.
+// The chart arrives whole: one row per ON minterm, so rows often repeat (a chart of
+// thousands of minterms may have a few dozen distinct rows), and columns may cover
+// nothing. This step reads each row once: a row already in order (ascending columns, no
+// repeats, none out of range) is hashed as it stands, any other is put in order first;
+// a hash table of the distinct rows seen so far drops the repeats without copying them.
+// The columns that occur are numbered afresh, and the branch and bound starts on the
+// result with the first multipliers of the Lagrangian bound: each row priced at the
+// share its widest column would pay if it paid every row alike, a price vector under
+// which no column has a negative cost.
 #include "exact/cover_search.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "exact/branch_and_bound.h"
 #include "exact/cover_matrix.h"
@@ -16,10 +20,59 @@
 
 namespace {
 
-uint64_t row_hash(const std::vector<uint32_t>& row) {
-  uint64_t h = 1469598103934665603ull;
-  for (uint32_t c : row) h = (h ^ c) * 1099511628211ull;
-  return h ^ row.size();
+// The distinct rows of the chart, in their first order, as flat arrays.
+void distinct_rows(const cover_chart& chart, std::vector<uint32_t>& start, std::vector<uint32_t>& columns) {
+  size_t slots = 16;
+  while (slots < 2 * chart.rows.size()) slots *= 2;
+  // Each slot: the row's hash in the high half, its number + 1 in the low half (0: empty).
+  std::vector<uint64_t> table(slots, 0);
+  std::vector<uint32_t> tidy;
+  start.assign(1, 0);
+  columns.clear();
+  uint32_t distinct = 0;
+  for (const auto& row : chart.rows) {
+    const uint32_t* data = row.data();
+    size_t size = row.size();
+    // One pass checks the order and hashes.
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ size;
+    bool clean = size > 0;
+    uint32_t previous = 0;
+    for (size_t i = 0; i < size; ++i) {
+      const uint32_t c = data[i];
+      clean &= c < chart.column_count && (i == 0 || previous < c);
+      previous = c;
+      h = (h ^ c) * 0x100000001B3ull;
+    }
+    if (!clean) {
+      tidy.clear();
+      for (uint32_t c : row)
+        if (c < chart.column_count) tidy.push_back(c);
+      std::sort(tidy.begin(), tidy.end());
+      tidy.erase(std::unique(tidy.begin(), tidy.end()), tidy.end());
+      if (tidy.empty()) continue;  // a row no column covers: ignored
+      data = tidy.data();
+      size = tidy.size();
+      h = 0x9E3779B97F4A7C15ull ^ size;
+      for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 0x100000001B3ull;
+    }
+    h ^= h >> 29;
+    const uint64_t tag = h & 0xFFFFFFFF00000000ull;
+    size_t slot = h & (slots - 1);
+    bool seen = false;
+    for (; table[slot] != 0; slot = (slot + 1) & (slots - 1)) {
+      if ((table[slot] & 0xFFFFFFFF00000000ull) != tag) continue;
+      const uint32_t d = uint32_t(table[slot]) - 1;
+      if (start[d + 1] - start[d] == size &&
+          std::memcmp(columns.data() + start[d], data, size * sizeof(uint32_t)) == 0) {
+        seen = true;
+        break;
+      }
+    }
+    if (seen) continue;
+    table[slot] = tag | ++distinct;
+    columns.insert(columns.end(), data, data + size);
+    start.push_back(uint32_t(columns.size()));
+  }
 }
 
 }  // namespace
@@ -30,56 +83,23 @@ cover_solution solve_min_cover(const cover_chart& chart, const cover_budget& bud
   shared.start = std::chrono::steady_clock::now();
   shared.next_progress = shared.start + std::chrono::seconds(1);
 
-  // Rows in order, without the empty ones; the columns that occur, numbered afresh.
-  std::vector<std::vector<uint32_t>> rows;
-  rows.reserve(chart.rows.size());
+  std::vector<uint32_t> start, columns;
+  distinct_rows(chart, start, columns);
+  // The columns that occur, numbered afresh in their order.
   std::vector<uint32_t> local(chart.column_count, UINT32_MAX);
-  for (const auto& row : chart.rows) {
-    std::vector<uint32_t> r;
-    r.reserve(row.size());
-    for (uint32_t c : row)
-      if (c < chart.column_count) r.push_back(c);
-    if (!std::is_sorted(r.begin(), r.end())) std::sort(r.begin(), r.end());
-    r.erase(std::unique(r.begin(), r.end()), r.end());
-    if (r.empty()) continue;
-    for (uint32_t c : r) local[c] = 0;
-    rows.push_back(std::move(r));
-  }
+  for (uint32_t c : columns) local[c] = 0;
   std::vector<uint32_t> ids;
   for (uint32_t c = 0; c < chart.column_count; ++c)
     if (local[c] == 0) {
       local[c] = uint32_t(ids.size());
       ids.push_back(c);
     }
-  // Equal rows once.
-  std::vector<std::pair<uint64_t, uint32_t>> keyed(rows.size());
-  for (uint32_t i = 0; i < rows.size(); ++i) keyed[i] = {row_hash(rows[i]), i};
-  std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
-    if (a.first != b.first) return a.first < b.first;
-    if (rows[a.second] != rows[b.second]) return rows[a.second] < rows[b.second];
-    return a.second < b.second;
-  });
-  std::vector<uint8_t> keep(rows.size(), 1);
-  for (size_t i = 1; i < keyed.size(); ++i)
-    if (keyed[i].first == keyed[i - 1].first && rows[keyed[i].second] == rows[keyed[i - 1].second])
-      keep[keyed[i].second] = 0;
-  std::vector<std::vector<uint32_t>> unique;
-  unique.reserve(rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (!keep[i]) continue;
-    for (uint32_t& c : rows[i]) c = local[c];
-    unique.push_back(std::move(rows[i]));
-  }
-  rows.clear();
-  rows.shrink_to_fit();
-  keyed.clear();
-  keyed.shrink_to_fit();
+  for (uint32_t& c : columns) c = local[c];
+  local.clear();
+  local.shrink_to_fit();
 
-  cover_solution solution;
-  const uint32_t columns = uint32_t(ids.size());
-  cover_matrix m = make_cover_matrix(columns, unique, std::move(ids));
-  unique.clear();
-  unique.shrink_to_fit();
+  const uint32_t used = uint32_t(ids.size());
+  cover_matrix m = make_cover_matrix(used, std::move(start), std::move(columns), std::move(ids));
   shared.add_bytes(m.bytes());
   std::vector<double> u(m.rows, 0);
   for (uint32_t r = 0; r < m.rows; ++r) {
@@ -88,16 +108,18 @@ cover_solution solve_min_cover(const cover_chart& chart, const cover_budget& bud
       widest = std::max(widest, m.column_size[*p]);
     u[r] = 1.0 / widest;
   }
-  part_answer a = solve_part(m, columns + 1, std::move(u), shared, 0, true);
+  part_answer a = solve_part(m, used + 1, std::move(u), shared, 0, true);
   if (!a.found) {
     // Stopped before any cover was found: a greedy one.
+    a.columns.clear();
     for (uint32_t c : greedy_cover(m, nullptr)) a.columns.push_back(m.column_id[c]);
     std::sort(a.columns.begin(), a.columns.end());
   }
+  cover_solution solution;
   solution.columns = std::move(a.columns);
-  solution.lower_bound = std::min(a.lower_bound, uint32_t(solution.columns.size()));
   solution.proven = a.complete && a.found;
-  if (solution.proven) solution.lower_bound = uint32_t(solution.columns.size());
+  solution.lower_bound = solution.proven ? uint32_t(solution.columns.size())
+                                         : std::min(a.lower_bound, uint32_t(solution.columns.size()));
   solution.nodes = shared.nodes;
   solution.peak_bytes = shared.peak_bytes;
   return solution;

@@ -14,6 +14,24 @@
 
 #include <algorithm>
 
+namespace {
+
+// The sum of u over the rows members[b, e), in four independent chains.
+inline double sum_over(const double* u, const uint32_t* members, uint32_t b, uint32_t e) {
+  double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+  uint32_t k = b;
+  for (; k + 4 <= e; k += 4) {
+    s0 += u[members[k]];
+    s1 += u[members[k + 1]];
+    s2 += u[members[k + 2]];
+    s3 += u[members[k + 3]];
+  }
+  for (; k < e; ++k) s0 += u[members[k]];
+  return (s0 + s1) + (s2 + s3);
+}
+
+}  // namespace
+
 void lagrangian_begin(lagrangian_run& run, const cover_matrix& m, const std::vector<double>& u, double lambda) {
   run.rows.clear();
   run.columns.clear();
@@ -38,6 +56,15 @@ void lagrangian_begin(lagrangian_run& run, const cover_matrix& m, const std::vec
   }
   starts.push_back(uint32_t(run.members.size()));
   run.start.swap(starts);
+  run.row_start.assign(run.rows.size() + 1, 0);
+  for (uint32_t k : run.members) ++run.row_start[k + 1];
+  for (size_t i = 0; i < run.rows.size(); ++i) run.row_start[i + 1] += run.row_start[i];
+  run.row_members.resize(run.members.size());
+  {
+    std::vector<uint32_t> fill(run.row_start.begin(), run.row_start.end() - 1);
+    for (uint32_t j = 0; j + 1 < run.start.size(); ++j)
+      for (uint32_t k = run.start[j]; k < run.start[j + 1]; ++k) run.row_members[fill[run.members[k]]++] = j;
+  }
   run.u.resize(run.rows.size());
   for (size_t i = 0; i < run.rows.size(); ++i) run.u[i] = u[run.rows[i]];
   run.best_u = run.u;
@@ -59,8 +86,7 @@ double lagrangian_steps(lagrangian_run& run, double target, int steps, int patie
     double value = 0;
     for (size_t i = 0; i < rows; ++i) value += u[i];
     for (size_t j = 0; j < columns; ++j) {
-      double s = 1;
-      for (uint32_t k = run.start[j]; k < run.start[j + 1]; ++k) s -= u[members[k]];
+      const double s = 1 - sum_over(u, members, run.start[j], run.start[j + 1]);
       run.cost[j] = s;
       if (s < 0) value += s;
     }
@@ -91,11 +117,49 @@ double lagrangian_steps(lagrangian_run& run, double target, int steps, int patie
   return run.best;
 }
 
+double lagrangian_polish(lagrangian_run& run, int passes) {
+  const size_t rows = run.rows.size(), columns = run.columns.size();
+  std::vector<double>& u = run.best_u;
+  std::vector<double>& rc = run.g;  // borrowed: per column here
+  rc.assign(columns, 1.0);
+  for (size_t j = 0; j < columns; ++j) rc[j] = 1 - sum_over(u.data(), run.members.data(), run.start[j], run.start[j + 1]);
+  for (int pass = 0; pass < passes; ++pass) {
+    bool moved = false;
+    for (size_t i = 0; i < rows; ++i) {
+      double a1 = 1e300, a2 = 1e300;
+      for (uint32_t k = run.row_start[i]; k < run.row_start[i + 1]; ++k) {
+        const double a = rc[run.row_members[k]] + u[i];
+        if (a < a1) {
+          a2 = a1;
+          a1 = a;
+        } else if (a < a2) {
+          a2 = a;
+        }
+      }
+      double target = u[i];
+      if (u[i] < a1 - 1e-12) target = std::max(0.0, a1);
+      else if (u[i] > a2 + 1e-12) target = std::max(0.0, a2);
+      if (target == u[i]) continue;
+      const double delta = target - u[i];
+      u[i] = target;
+      for (uint32_t k = run.row_start[i]; k < run.row_start[i + 1]; ++k) rc[run.row_members[k]] -= delta;
+      moved = true;
+    }
+    if (!moved) break;
+  }
+  double value = 0;
+  for (size_t i = 0; i < rows; ++i) value += u[i];
+  for (size_t j = 0; j < columns; ++j) {
+    const double s = 1 - sum_over(u.data(), run.members.data(), run.start[j], run.start[j + 1]);
+    if (s < 0) value += s;
+  }
+  if (value > run.best) run.best = value;
+  rc.assign(rows, 0);
+  return run.best;
+}
+
 void lagrangian_end(const lagrangian_run& run, std::vector<double>& u, std::vector<double>& reduced) {
   for (size_t i = 0; i < run.rows.size(); ++i) u[run.rows[i]] = run.best_u[i];
-  for (size_t j = 0; j < run.columns.size(); ++j) {
-    double s = 1;
-    for (uint32_t k = run.start[j]; k < run.start[j + 1]; ++k) s -= run.best_u[run.members[k]];
-    reduced[run.columns[j]] = s;
-  }
+  for (size_t j = 0; j < run.columns.size(); ++j)
+    reduced[run.columns[j]] = 1 - sum_over(run.best_u.data(), run.members.data(), run.start[j], run.start[j + 1]);
 }

@@ -11,6 +11,7 @@ struct lagrangian_run {
   std::vector<uint32_t> columns;  // the matrix column of each gathered column
   std::vector<uint32_t> start;    // per gathered column: offset of its rows in members
   std::vector<uint32_t> members;  // gathered rows of each gathered column
+  std::vector<uint32_t> row_start, row_members;  // the same, row by row
   std::vector<double> u, best_u, g;
   std::vector<double> cost;  // per gathered column: its reduced cost at the last u evaluated
   double best = 0;           // the best bound seen
@@ -31,6 +32,11 @@ void lagrangian_begin(lagrangian_run& run, const cover_matrix& m, const std::vec
 /// bound; the run stops early when the bound reaches target, when the factor falls below
 /// min_lambda, or when the multipliers are optimal.
 double lagrangian_steps(lagrangian_run& run, double target, int steps, int patience, double min_lambda);
+
+/// Raises the best bound by coordinate ascent from the best multipliers: each row's
+/// multiplier in turn moves to where the bound is highest with the others held (between
+/// the two smallest costs its columns would have without it). Returns the best bound.
+double lagrangian_polish(lagrangian_run& run, int passes);
 
 /// Writes the best multipliers back into u and the reduced cost of every gathered column
 /// at those multipliers into reduced (indexed by matrix column; other entries untouched).

@@ -12,6 +12,8 @@
 //   --jobs N          solve N outputs at once (default 1)
 //   --dump DIR        write each chart to DIR/NAME.oK.chart
 //   --quiet           one line per file only
+//   --progress        the search's progress reports on standard error
+//   --repeat N        solve each chart N times (for profiles; the time printed is per solve)
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -89,6 +91,7 @@ std::map<std::string, std::vector<int>> read_minima(const std::string& path) {
   std::string line;
   std::getline(f, line);
   while (std::getline(f, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     std::vector<std::string> fields;
     std::stringstream in(line);
     std::string field;
@@ -107,9 +110,9 @@ std::map<std::string, std::vector<int>> read_minima(const std::string& path) {
 int main(int argc, char** argv) {
   std::vector<std::string> files;
   std::string minima_path, dump_dir;
-  int only = -1, jobs = 1;
+  int only = -1, jobs = 1, repeat = 1;
   double deadline = 0;
-  bool quiet = false;
+  bool quiet = false, progress = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
@@ -119,6 +122,8 @@ int main(int argc, char** argv) {
     else if (a == "--jobs") jobs = std::max(1, std::atoi(value().c_str()));
     else if (a == "--dump") dump_dir = value();
     else if (a == "--quiet") quiet = true;
+    else if (a == "--repeat") repeat = std::max(1, std::atoi(value().c_str()));
+    else if (a == "--progress") progress = true;
     else files.push_back(a);
   }
   auto minima = minima_path.empty() ? std::map<std::string, std::vector<int>>() : read_minima(minima_path);
@@ -167,9 +172,14 @@ int main(int argc, char** argv) {
           budget.deadline = std::chrono::steady_clock::now() +
                             std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                 std::chrono::duration<double>(deadline));
+        if (progress)
+          budget.progress = [&j](const cover_progress& p) {
+            std::fprintf(stderr, "  %s o%d: bound %u best %u nodes %llu %.1f s\n", j.file.c_str(), j.output,
+                         p.lower_bound, p.best, (unsigned long long)p.nodes, p.seconds);
+          };
         auto t0 = std::chrono::steady_clock::now();
-        j.solution = solve_min_cover(j.chart, budget);
-        j.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        for (int k = 0; k < repeat; ++k) j.solution = solve_min_cover(j.chart, budget);
+        j.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / repeat;
         j.valid = covers(j.chart, j.solution.columns);
       }
     };
