@@ -42,30 +42,6 @@ struct job {
   bool valid = false;
 };
 
-bool read_chart(const std::string& path, cover_chart& chart) {
-  std::ifstream f(path);
-  size_t rows = 0;
-  if (!(f >> chart.column_count >> rows)) return false;
-  std::string line;
-  std::getline(f, line);
-  chart.rows.assign(rows, {});
-  for (size_t r = 0; r < rows && std::getline(f, line); ++r) {
-    std::istringstream in(line);
-    uint32_t c;
-    while (in >> c) chart.rows[r].push_back(c);
-  }
-  return true;
-}
-
-void write_chart(const std::string& path, const cover_chart& chart) {
-  std::ofstream f(path);
-  f << chart.column_count << ' ' << chart.rows.size() << '\n';
-  for (const auto& row : chart.rows) {
-    for (size_t i = 0; i < row.size(); ++i) f << (i ? " " : "") << row[i];
-    f << '\n';
-  }
-}
-
 bool covers(const cover_chart& chart, const std::vector<uint32_t>& columns) {
   std::vector<uint8_t> in(chart.column_count, 0);
   for (uint32_t c : columns) {
@@ -136,7 +112,7 @@ int main(int argc, char** argv) {
       job j;
       j.file = name;
       j.output = 0;
-      if (!read_chart(file, j.chart)) {
+      if (!read_chart_file(file, j.chart)) {
         std::fprintf(stderr, "%s: cannot read\n", file.c_str());
         return 2;
       }
@@ -158,7 +134,7 @@ int main(int argc, char** argv) {
         j.chart = tt_chart(table.inputs, on[size_t(o)], primes[size_t(o)]);
         auto it = minima.find(name);
         if (it != minima.end() && size_t(o) < it->second.size()) j.expected = it->second[size_t(o)];
-        if (!dump_dir.empty()) write_chart(dump_dir + "/" + name + ".o" + std::to_string(o) + ".chart", j.chart);
+        if (!dump_dir.empty()) write_chart_file(dump_dir + "/" + name + ".o" + std::to_string(o) + ".chart", j.chart);
         work.push_back(std::move(j));
       }
     }

@@ -177,3 +177,28 @@ cover_chart tt_chart(int n, const std::vector<uint64_t>& on_set, const std::vect
   }
   return chart;
 }
+
+bool read_chart_file(const std::string& path, cover_chart& chart) {
+  std::ifstream f(path);
+  size_t rows = 0;
+  if (!(f >> chart.column_count >> rows)) return false;
+  std::string line;
+  std::getline(f, line);
+  chart.rows.assign(rows, {});
+  for (size_t r = 0; r < rows; ++r) {
+    if (!std::getline(f, line)) return false;
+    std::istringstream in(line);
+    uint32_t c;
+    while (in >> c) chart.rows[r].push_back(c);
+  }
+  return true;
+}
+
+void write_chart_file(const std::string& path, const cover_chart& chart) {
+  std::ofstream f(path);
+  f << chart.column_count << ' ' << chart.rows.size() << '\n';
+  for (const auto& row : chart.rows) {
+    for (size_t i = 0; i < row.size(); ++i) f << (i ? " " : "") << row[i];
+    f << '\n';
+  }
+}

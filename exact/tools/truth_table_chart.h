@@ -39,5 +39,11 @@ std::vector<std::vector<uint64_t>> tt_on_sets(const tt_table& table);
 /// The prime implicants of each output's ON-set, in ascending cube order.
 std::vector<std::vector<tt_cube>> tt_primes(int inputs, const std::vector<std::vector<uint64_t>>& on_sets);
 
+/// Reads a chart file: "columns rows", then one line per row with its columns.
+bool read_chart_file(const std::string& path, cover_chart& chart);
+
+/// Writes a chart file.
+void write_chart_file(const std::string& path, const cover_chart& chart);
+
 /// The chart of one output: a row per ON minterm (ascending), a column per prime.
 cover_chart tt_chart(int inputs, const std::vector<uint64_t>& on_set, const std::vector<tt_cube>& primes);
