@@ -45,35 +45,48 @@ size_t cover_matrix::bytes() const {
          column_live.capacity() + row_touched.capacity() + column_touched.capacity();
 }
 
-void cover_matrix::kill_row(uint32_t r) {
-  row_live[r] = 0;
-  --live_rows;
-  live_entries -= row_size[r];
-  trail.push_back(2 * r);
-  for (const uint32_t* p = columns_begin(r); p != columns_end(r); ++p)
-    if (column_live[*p]) {
-      --column_size[*p];
-      if (!column_touched[*p]) {
-        column_touched[*p] = 1;
-        touched_columns.push_back(*p);
+cover_side row_side(cover_matrix& m) {
+  return {m.row_start, m.row_columns, m.row_signature, m.row_live, m.row_size, m.live_rows, m.row_touched,
+          m.touched_rows};
+}
+
+cover_side column_side(cover_matrix& m) {
+  return {m.column_start, m.column_rows, m.column_signature, m.column_live, m.column_size, m.live_columns,
+          m.column_touched, m.touched_columns};
+}
+
+namespace {
+
+// Kills element i of one side (tag 0 for a row, 1 for a column): its live partners lose it.
+void kill(cover_matrix& m, cover_side self, cover_side other, uint32_t i, uint32_t tag) {
+  self.live[i] = 0;
+  --self.live_count;
+  m.live_entries -= self.size[i];
+  m.trail.push_back(2 * i + tag);
+  for (const uint32_t* p = self.begin(i); p != self.end(i); ++p)
+    if (other.live[*p]) {
+      --other.size[*p];
+      if (!other.touched[*p]) {
+        other.touched[*p] = 1;
+        other.touched_list.push_back(*p);
       }
     }
 }
 
-void cover_matrix::kill_column(uint32_t c) {
-  column_live[c] = 0;
-  --live_columns;
-  live_entries -= column_size[c];
-  trail.push_back(2 * c + 1);
-  for (const uint32_t* p = rows_begin(c); p != rows_end(c); ++p)
-    if (row_live[*p]) {
-      --row_size[*p];
-      if (!row_touched[*p]) {
-        row_touched[*p] = 1;
-        touched_rows.push_back(*p);
-      }
-    }
+// Brings element i back: its live partners regain it.
+void revive(cover_matrix& m, cover_side self, cover_side other, uint32_t i) {
+  for (const uint32_t* p = self.begin(i); p != self.end(i); ++p)
+    if (other.live[*p]) ++other.size[*p];
+  self.live[i] = 1;
+  ++self.live_count;
+  m.live_entries += self.size[i];
 }
+
+}  // namespace
+
+void cover_matrix::kill_row(uint32_t r) { kill(*this, row_side(*this), column_side(*this), r, 0); }
+
+void cover_matrix::kill_column(uint32_t c) { kill(*this, column_side(*this), row_side(*this), c, 1); }
 
 void cover_matrix::take_column(uint32_t c) {
   for (const uint32_t* p = rows_begin(c); p != rows_end(c); ++p)
@@ -83,22 +96,12 @@ void cover_matrix::take_column(uint32_t c) {
 
 void cover_matrix::undo(size_t mark) {
   while (trail.size() > mark) {
-    uint32_t e = trail.back();
+    const uint32_t e = trail.back();
     trail.pop_back();
-    uint32_t i = e >> 1;
-    if (e & 1) {
-      for (const uint32_t* p = rows_begin(i); p != rows_end(i); ++p)
-        if (row_live[*p]) ++row_size[*p];
-      column_live[i] = 1;
-      ++live_columns;
-      live_entries += column_size[i];
-    } else {
-      for (const uint32_t* p = columns_begin(i); p != columns_end(i); ++p)
-        if (column_live[*p]) ++column_size[*p];
-      row_live[i] = 1;
-      ++live_rows;
-      live_entries += row_size[i];
-    }
+    if (e & 1)
+      revive(*this, column_side(*this), row_side(*this), e >> 1);
+    else
+      revive(*this, row_side(*this), column_side(*this), e >> 1);
   }
   clear_touched();
 }

@@ -61,6 +61,27 @@ struct cover_matrix {
   void touch_all();
 };
 
+/// One side of a matrix, its rows or its columns, seen alike: what the kills, their undoing
+/// and the dominance tests do on one side they do on the other with the sides swapped.
+struct cover_side {
+  const std::vector<uint32_t>& start;    // per element: offset of its partners
+  const std::vector<uint32_t>& members;  // the partners (elements of the other side)
+  const std::vector<uint64_t>& signature;
+  std::vector<uint8_t>& live;
+  std::vector<uint32_t>& size;
+  uint32_t& live_count;
+  std::vector<uint8_t>& touched;
+  std::vector<uint32_t>& touched_list;
+
+  const uint32_t* begin(uint32_t i) const { return members.data() + start[i]; }
+  const uint32_t* end(uint32_t i) const { return members.data() + start[i + 1]; }
+};
+
+/// The rows of m, whose partners are columns.
+cover_side row_side(cover_matrix& m);
+/// The columns of m, whose partners are rows.
+cover_side column_side(cover_matrix& m);
+
 /// A matrix of the given rows (local column numbers below columns, ascending) with every
 /// row and column live; ids gives the chart's number of each local column.
 cover_matrix make_cover_matrix(uint32_t columns, const std::vector<std::vector<uint32_t>>& rows,

@@ -13,21 +13,6 @@
 
 namespace {
 
-bool covers(const cover_chart& chart, const std::vector<uint32_t>& columns) {
-  std::vector<uint8_t> in(chart.column_count, 0);
-  for (uint32_t c : columns) {
-    if (c >= chart.column_count) return false;
-    in[c] = 1;
-  }
-  for (const auto& row : chart.rows) {
-    bool hit = true;  // a row without a column in range cannot be covered
-    for (uint32_t c : row) hit &= c >= chart.column_count;
-    for (uint32_t c : row) hit |= c < chart.column_count && in[c] != 0;
-    if (!hit) return false;
-  }
-  return true;
-}
-
 // The fewest columns covering rows given as masks over at most 20 columns, by trying
 // every set of columns, the smaller sets first.
 uint32_t brute_force_minimum(const std::vector<uint32_t>& rows, uint32_t columns) {
@@ -131,7 +116,7 @@ TEST(CoverSearch, FindsTheMinimumOfSmallChartsWithRepeatsDominanceAndBlocks) {
   for (int trial = 0; trial < 400; ++trial) {
     random_chart c = make_random_chart(rng);
     cover_solution s = solve_min_cover(c.chart, {});
-    ASSERT_TRUE(covers(c.chart, s.columns)) << "trial " << trial;
+    ASSERT_TRUE(chart_covered(c.chart, s.columns)) << "trial " << trial;
     ASSERT_TRUE(std::is_sorted(s.columns.begin(), s.columns.end())) << "trial " << trial;
     ASSERT_EQ(s.columns.size(), c.minimum) << "trial " << trial;
     ASSERT_TRUE(s.proven) << "trial " << trial;
@@ -146,7 +131,7 @@ TEST(CoverSearch, ReadsRowsAsSetsAndIgnoresRowsWithoutColumns) {
   chart.column_count = 4;
   chart.rows = {{3, 1, 3}, {}, {1, 9}, {2, 0}, {0, 2, 2}, {9}};
   cover_solution s = solve_min_cover(chart, {});
-  EXPECT_TRUE(covers(chart, s.columns));  // the rows without a column count as covered
+  EXPECT_TRUE(chart_covered(chart, s.columns));  // the rows without a column count as covered
   EXPECT_EQ(s.columns.size(), 2u);
   EXPECT_TRUE(s.proven);
   EXPECT_TRUE(std::find(s.columns.begin(), s.columns.end(), 1u) != s.columns.end());
@@ -173,7 +158,7 @@ TEST(CoverSearch, ProvesTheMinimaOfARealDesign) {
   for (int o = 0; o < table.outputs; ++o) {
     cover_chart chart = tt_chart(table.inputs, on[size_t(o)], primes[size_t(o)]);
     cover_solution s = solve_min_cover(chart, {});
-    EXPECT_TRUE(covers(chart, s.columns)) << "output " << o;
+    EXPECT_TRUE(chart_covered(chart, s.columns)) << "output " << o;
     EXPECT_EQ(s.columns.size(), minima[o]) << "output " << o;
     EXPECT_TRUE(s.proven) << "output " << o;
   }
@@ -184,7 +169,7 @@ TEST(CoverSearch, ProvesTheMinimumOfASymmetricCyclicChart) {
   cover_chart chart = table_chart("sym9.tt", 0);
   ASSERT_EQ(chart.column_count, 1680u);
   cover_solution s = solve_min_cover(chart, {});
-  EXPECT_TRUE(covers(chart, s.columns));
+  EXPECT_TRUE(chart_covered(chart, s.columns));
   EXPECT_EQ(s.columns.size(), 84u);
   EXPECT_TRUE(s.proven);
 }
@@ -199,7 +184,7 @@ TEST(CoverSearch, ProvesTheMinimaOfCyclicChartsOfARealDesign) {
   for (const auto& c : cases) {
     cover_chart chart = chart_file(c.file);
     cover_solution s = solve_min_cover(chart, {});
-    EXPECT_TRUE(covers(chart, s.columns)) << c.file;
+    EXPECT_TRUE(chart_covered(chart, s.columns)) << c.file;
     EXPECT_EQ(s.columns.size(), c.minimum) << c.file;
     EXPECT_TRUE(s.proven) << c.file;
   }
@@ -213,7 +198,7 @@ TEST(CoverSearch, ACutSearchGivesACompleteCoverAndAValidBound) {
     cover_budget budget;
     budget.deadline = deadline;
     cover_solution s = solve_min_cover(chart, budget);
-    EXPECT_TRUE(covers(chart, s.columns));
+    EXPECT_TRUE(chart_covered(chart, s.columns));
     EXPECT_TRUE(std::is_sorted(s.columns.begin(), s.columns.end()));
     EXPECT_GE(s.columns.size(), minimum);
     EXPECT_LE(s.lower_bound, minimum);
@@ -229,14 +214,14 @@ TEST(CoverSearch, ACutSearchGivesACompleteCoverAndAValidBound) {
   });
   cover_solution s = solve_min_cover(chart, budget);
   setter.join();
-  EXPECT_TRUE(covers(chart, s.columns));
+  EXPECT_TRUE(chart_covered(chart, s.columns));
   EXPECT_GE(s.columns.size(), minimum);
   EXPECT_LE(s.lower_bound, minimum);
   EXPECT_EQ(s.proven, s.lower_bound == s.columns.size());
   // Set before the start: the search does nothing but still covers.
   budget.stop = &stop;
   s = solve_min_cover(chart, budget);
-  EXPECT_TRUE(covers(chart, s.columns));
+  EXPECT_TRUE(chart_covered(chart, s.columns));
   EXPECT_FALSE(s.proven);
 }
 

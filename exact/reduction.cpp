@@ -24,57 +24,33 @@ inline uint32_t next_generation(reduction_scratch& s, size_t size) {
   return s.generation;
 }
 
-// Closes every live row that holds all live columns of row a.
-void close_rows_containing(cover_matrix& m, uint32_t a, reduction_scratch& s) {
-  const uint32_t size = m.row_size[a];
+// The live elements of one side (rows, or columns) that hold every live partner of
+// element a of that side: through each, f(b) is called until it returns false. The
+// candidates are the elements of the partner of a with the fewest live elements.
+template <typename F>
+void for_each_container(cover_side self, cover_side other, uint32_t a, reduction_scratch& s, F f) {
+  const uint32_t size = self.size[a];
   uint32_t rarest = UINT32_MAX, rarest_size = UINT32_MAX;
   uint64_t signature = 0;
-  const uint32_t g = next_generation(s, m.columns);
-  for (const uint32_t* p = m.columns_begin(a); p != m.columns_end(a); ++p) {
-    if (!m.column_live[*p]) continue;
+  const uint32_t g = next_generation(s, other.live.size());
+  for (const uint32_t* p = self.begin(a); p != self.end(a); ++p) {
+    if (!other.live[*p]) continue;
     s.stamp[*p] = g;
     signature |= signature_bit(*p);
-    if (m.column_size[*p] < rarest_size) {
+    if (other.size[*p] < rarest_size) {
       rarest = *p;
-      rarest_size = m.column_size[*p];
+      rarest_size = other.size[*p];
     }
   }
-  for (const uint32_t* q = m.rows_begin(rarest); q != m.rows_end(rarest); ++q) {
+  for (const uint32_t* q = other.begin(rarest); q != other.end(rarest); ++q) {
     const uint32_t b = *q;
-    if (b == a || !m.row_live[b] || m.row_size[b] < size || (signature & ~m.row_signature[b])) continue;
+    if (b == a || !self.live[b] || self.size[b] < size || (signature & ~self.signature[b])) continue;
     uint32_t found = 0;
-    const uint32_t* p = m.columns_begin(b);
-    const uint32_t* end = m.columns_end(b);
+    const uint32_t* p = self.begin(b);
+    const uint32_t* end = self.end(b);
     for (; p != end && found < size && uint32_t(end - p) >= size - found; ++p) found += s.stamp[*p] == g;
-    if (found == size) m.kill_row(b);
+    if (found == size && !f(b)) return;
   }
-}
-
-// Whether some other live column holds every live row of column c.
-bool column_is_dominated(const cover_matrix& m, uint32_t c, reduction_scratch& s) {
-  const uint32_t size = m.column_size[c];
-  uint32_t shortest = UINT32_MAX, shortest_size = UINT32_MAX;
-  uint64_t signature = 0;
-  const uint32_t g = next_generation(s, m.rows);
-  for (const uint32_t* p = m.rows_begin(c); p != m.rows_end(c); ++p) {
-    if (!m.row_live[*p]) continue;
-    s.stamp[*p] = g;
-    signature |= signature_bit(*p);
-    if (m.row_size[*p] < shortest_size) {
-      shortest = *p;
-      shortest_size = m.row_size[*p];
-    }
-  }
-  for (const uint32_t* q = m.columns_begin(shortest); q != m.columns_end(shortest); ++q) {
-    const uint32_t d = *q;
-    if (d == c || !m.column_live[d] || m.column_size[d] < size || (signature & ~m.column_signature[d])) continue;
-    uint32_t found = 0;
-    const uint32_t* p = m.rows_begin(d);
-    const uint32_t* end = m.rows_end(d);
-    for (; p != end && found < size && uint32_t(end - p) >= size - found; ++p) found += s.stamp[*p] == g;
-    if (found == size) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -101,10 +77,19 @@ bool reduce_chart(cover_matrix& m, std::vector<uint32_t>& taken, reduction_scrat
     }
     for (uint32_t c : s.columns)
       if (m.column_live[c] && m.column_size[c] == 0) m.kill_column(c);
+    // Rows holding a touched row close; a touched column inside another leaves.
     for (uint32_t r : s.rows)
-      if (m.row_live[r] && m.row_size[r] >= 1) close_rows_containing(m, r, s);
+      if (m.row_live[r] && m.row_size[r] >= 1)
+        for_each_container(row_side(m), column_side(m), r, s, [&](uint32_t b) {
+          m.kill_row(b);
+          return true;
+        });
     for (uint32_t c : s.columns)
-      if (m.column_live[c] && m.column_size[c] >= 1 && column_is_dominated(m, c, s)) m.kill_column(c);
+      if (m.column_live[c] && m.column_size[c] >= 1) {
+        bool inside = false;
+        for_each_container(column_side(m), row_side(m), c, s, [&](uint32_t) { return !(inside = true); });
+        if (inside) m.kill_column(c);
+      }
   }
   return true;
 }

@@ -42,20 +42,6 @@ struct job {
   bool valid = false;
 };
 
-bool covers(const cover_chart& chart, const std::vector<uint32_t>& columns) {
-  std::vector<uint8_t> in(chart.column_count, 0);
-  for (uint32_t c : columns) {
-    if (c >= chart.column_count) return false;
-    in[c] = 1;
-  }
-  for (const auto& row : chart.rows) {
-    bool hit = false;
-    for (uint32_t c : row) hit |= in[c] != 0;
-    if (!hit && !row.empty()) return false;
-  }
-  return std::is_sorted(columns.begin(), columns.end());
-}
-
 std::string base_name(const std::string& path) {
   size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -156,7 +142,8 @@ int main(int argc, char** argv) {
         auto t0 = std::chrono::steady_clock::now();
         for (int k = 0; k < repeat; ++k) j.solution = solve_min_cover(j.chart, budget);
         j.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / repeat;
-        j.valid = covers(j.chart, j.solution.columns);
+        j.valid = chart_covered(j.chart, j.solution.columns) &&
+                  std::is_sorted(j.solution.columns.begin(), j.solution.columns.end());
       }
     };
     const auto w0 = std::chrono::steady_clock::now();

@@ -202,3 +202,21 @@ void write_chart_file(const std::string& path, const cover_chart& chart) {
     f << '\n';
   }
 }
+
+bool chart_covered(const cover_chart& chart, const std::vector<uint32_t>& columns) {
+  std::vector<uint8_t> in(chart.column_count, 0);
+  for (uint32_t c : columns) {
+    if (c >= chart.column_count) return false;
+    in[c] = 1;
+  }
+  for (const auto& row : chart.rows) {
+    bool coverable = false, hit = false;
+    for (uint32_t c : row)
+      if (c < chart.column_count) {
+        coverable = true;
+        hit |= in[c] != 0;
+      }
+    if (coverable && !hit) return false;
+  }
+  return true;
+}

@@ -39,6 +39,10 @@ std::vector<std::vector<uint64_t>> tt_on_sets(const tt_table& table);
 /// The prime implicants of each output's ON-set, in ascending cube order.
 std::vector<std::vector<tt_cube>> tt_primes(int inputs, const std::vector<std::vector<uint64_t>>& on_sets);
 
+/// Whether the columns (all below the chart's column count) cover every row that has a
+/// column in range.
+bool chart_covered(const cover_chart& chart, const std::vector<uint32_t>& columns);
+
 /// Reads a chart file: "columns rows", then one line per row with its columns.
 bool read_chart_file(const std::string& path, cover_chart& chart);
 
