@@ -6,7 +6,10 @@
 // the best prices reach the bound of the linear relaxation. Subgradient steps move the
 // prices towards it: a row covered by no column of negative reduced cost gets dearer, a
 // row covered by several cheaper, each step sized by the distance to the bound we want
-// (Polyak's rule) and damped when the bound stops rising. The search keeps the prices of
+// (Polyak's rule) and damped when the bound stops rising; each step follows the
+// subgradient deflected by the previous direction when the two disagree, which damps the
+// zigzag of plain steps. A pass of coordinate ascent then raises each price on its own
+// to where the bound is highest (cheap, and it never lowers the bound). The search keeps the prices of
 // each node for its children, so that below the root a few steps suffice. The reduced
 // costs also fix columns: a column whose cost lifts the bound past the best cover found
 // can be dropped, and one whose absence would can be taken.
@@ -69,6 +72,7 @@ void lagrangian_begin(lagrangian_run& run, const cover_matrix& m, const std::vec
   for (size_t i = 0; i < run.rows.size(); ++i) run.u[i] = u[run.rows[i]];
   run.best_u = run.u;
   run.g.assign(run.rows.size(), 0);
+  run.d.assign(run.rows.size(), 0);
   run.cost.assign(run.columns.size(), 0);
   run.best = -1;
   run.last = -1;
@@ -81,6 +85,7 @@ double lagrangian_steps(lagrangian_run& run, double target, int steps, int patie
   const uint32_t wanted = bound_ceiling(target);
   double* u = run.u.data();
   double* g = run.g.data();
+  double* d = run.d.data();
   const uint32_t* members = run.members.data();
   for (int step = 0; step < steps; ++step) {
     double value = 0;
@@ -111,8 +116,23 @@ double lagrangian_steps(lagrangian_run& run, double target, int steps, int patie
       norm += g[i] * g[i];
     }
     if (norm == 0) break;  // the columns of negative cost cover every row exactly once: optimal
+    // The step follows the subgradient deflected by the last direction where the two
+    // point apart, which damps the zigzag of plain subgradient steps.
+    double gd = 0, dd = 0;
+    for (size_t i = 0; i < rows; ++i) {
+      gd += g[i] * d[i];
+      dd += d[i] * d[i];
+    }
+    const double beta = gd < 0 && dd > 0 ? -gd / dd : 0;
+    norm = 0;
+    for (size_t i = 0; i < rows; ++i) {
+      d[i] = g[i] + beta * d[i];
+      if (u[i] <= 0 && d[i] < 0) d[i] = 0;
+      norm += d[i] * d[i];
+    }
+    if (norm == 0) break;
     const double t = run.lambda * (target - value) / norm;
-    for (size_t i = 0; i < rows; ++i) u[i] = std::max(0.0, u[i] + t * g[i]);
+    for (size_t i = 0; i < rows; ++i) u[i] = std::max(0.0, u[i] + t * d[i]);
   }
   return run.best;
 }

@@ -12,7 +12,7 @@ struct lagrangian_run {
   std::vector<uint32_t> start;    // per gathered column: offset of its rows in members
   std::vector<uint32_t> members;  // gathered rows of each gathered column
   std::vector<uint32_t> row_start, row_members;  // the same, row by row
-  std::vector<double> u, best_u, g;
+  std::vector<double> u, best_u, g, d;  // multipliers, the best ones, subgradient, direction
   std::vector<double> cost;  // per gathered column: its reduced cost at the last u evaluated
   double best = 0;           // the best bound seen
   double last = 0;           // the bound at the last u evaluated
