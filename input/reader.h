@@ -7,6 +7,7 @@
 // brackets is skipped. The cells go to DB26 (inputs) and DB27 (outputs).
 #pragma once
 #include <cstdint>
+#include <vector>
 
 /// Cell values shared by the truth table and every term table. A dash is either value (an
 /// eliminated input, "c" in the file, "x" under open analysis); dont_care is "x" under cube
@@ -27,8 +28,28 @@ extern int32_t count_logic;
 
 /// Reads the file named by argv[1] into the names, the counters, DB26 and DB27, with the -q
 /// listing. 0 when the file was read and closed; 1 after a message when it could not be
-/// opened, read or closed, or when a name list holds more than 200 names.
+/// opened, read or closed, or when a name list holds more than 200 names. The file is read
+/// the first time only; later calls in the run read its kept bytes (see table_text.h).
 int read_truth_table(char** argv);
+
+/// The truth table read into host memory instead of the table store (the exact mode): the
+/// cells of the vectors closed by ";", each row as wide as its list of names. A cell that
+/// a vector does not give holds 0; cells beyond the names are dropped.
+struct host_table {
+  int32_t inputs = 0;
+  int32_t outputs = 0;
+  int32_t vectors = 0;
+  std::vector<uint8_t> in;   // cell of input c in vector r at in[r * inputs + c]
+  std::vector<uint8_t> out;  // cell of output c in vector r at out[r * outputs + c]
+};
+
+/// Reads the file named by argv[1] as read_truth_table does, with the same names, counters,
+/// messages, results and -q listing, but the cells go to `table`; "x" is stored as dash
+/// under open analysis, as dont_care otherwise. The store is not touched.
+int read_truth_table_to_host(char** argv, host_table& table, bool open_analysis);
+
+/// The state the reading ended in (0 to 8; 5 and up once both name lists were closed).
+extern int reader_end_state;
 
 /// The value a cell character stands for, or -1 for a character that is no cell.
 inline int cell_value(int ch, bool open_analysis) {

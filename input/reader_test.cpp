@@ -1,4 +1,5 @@
 #include "input/reader.h"
+#include "input/table_text.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "driver/options.h"
+#include "common/options.h"
 #include "store/access.h"
 #include "tests/unit_support.h"
 
@@ -17,6 +18,7 @@ int read_file_named(const std::string& path) {
   std::string name = path;
   char program[] = "jol";
   char* argv[] = {program, name.data(), nullptr};
+  forget_table_text();  // a new file each time
   return read_truth_table(argv);
 }
 
@@ -98,6 +100,38 @@ TEST(Reader, CellsBeyondTheLimitsGrowThemAndReadingGoesOn) {
   EXPECT_EQ(limit_y[26], 202u);
   EXPECT_EQ(limit_y[27], 200u);
   EXPECT_EQ(y_used[27], 149u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HostReader, KeepsEachVectorAsWideAsItsNames) {
+  fresh_store();
+  // The second vector gives one input cell too few and one output cell too many; the last
+  // vector is not closed by ";" and does not count.
+  std::string path = temp_file(
+      "test_vectors ([a, b, c] -> [y, z])\n[0, 1, x] -> [1, 0];\n[1, c] -> [h, L, 1];\n[1, 1, 1] -> [1, 1]");
+  std::string name = path;
+  char program[] = "jol";
+  char* argv[] = {program, name.data(), nullptr};
+  host_table t;
+  forget_table_text();
+  EXPECT_EQ(read_truth_table_to_host(argv, t, true), 0);
+  EXPECT_EQ(t.inputs, 3);
+  EXPECT_EQ(t.outputs, 2);
+  EXPECT_EQ(t.vectors, 2);
+  EXPECT_EQ(t.in, (std::vector<uint8_t>{0, 1, dash, 1, dash, 0}));
+  EXPECT_EQ(t.out, (std::vector<uint8_t>{1, 0, 1, 0}));
+  EXPECT_EQ(std::string(input_names[2]), "c");
+  EXPECT_EQ(std::string(output_names[1]), "z");
+  forget_table_text();
+  EXPECT_EQ(read_truth_table_to_host(argv, t, false), 0);
+  EXPECT_EQ(t.in[2], dont_care);
+  EXPECT_EQ(reader_end_state, 8);
+  std::remove(path.c_str());
+  EXPECT_EQ(y_used[26], 0u);  // the store is not touched
+  EXPECT_EQ(x_used[26], 0u);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Op 2, first half: the prime-implicant chart and the essential primes.
+// Op 2, first half: the prime-implicant chart and the essential primes (passes 1 to 8).
 #pragma once
 #include <cstdint>
 
@@ -10,10 +10,10 @@ extern bool uncovered;
 /// more than a minterm count can hold.
 extern bool output_refused;
 
-/// Op 2 for the current output: expands the primes into minterms, builds the chart, marks
-/// the essential primes in DB15 and, when they leave minterms uncovered, adds the primes of
-/// a smallest cover. Returns overflow_flag.
-int select_necessary_terms();
+/// Passes 1 to 8: expands the primes into minterms, builds the chart and marks the
+/// essential primes in DB15 and the minterms they cover in DB09. False when op 2 must stop
+/// there (an overflow, or the output refused).
+bool chart_and_essential_primes();
 
 /// Prints the chart: a header line of prime numbers, a line per minterm with its number
 /// (hexadecimal), its chart bits and whether it is covered, then the label and the term
@@ -25,12 +25,8 @@ void mark_covered_minterms();
 
 /// Words per chart row that hold flags of the primes.
 uint32_t chart_words();
+/// The flags of the last of those words that belong to primes.
+uint16_t last_word_flags();
 /// Whether every flag of the chart (prime_count primes, minterm_count minterms) has been
 /// reached by an accessor in this attempt, with no overflow since.
 bool chart_marked();
-
-/// The pass line (with -p) at the start of a pass; false when overflow_flag is set.
-bool pass_start(const char* line);
-/// The head of each step of a long loop: keyboard, progress line "%u pass <name> i/total"
-/// with -p; false when overflow_flag is set.
-bool loop_head(const char* name, uint32_t i, uint32_t total);

@@ -5,11 +5,20 @@
 // another row is dropped (covering the other covers it); a column whose rows all lie in
 // another column's rows is dropped (the other does at least as well), and so is a column
 // that covers nothing. What remains may fall apart into blocks that share no column: each
-// block is solved on its own. Otherwise the search branches on the row with the fewest
-// columns: each of its columns in turn is taken, and excluded from the branches after it.
-// A branch is cut when the columns taken plus a lower bound cannot beat the best cover
-// known: the bound counts open rows no two of which share a column, gathered greedily
-// from the shortest rows. A greedy cover gives the first bound to beat.
+// block is solved on its own.
+//
+// A block is bounded from below twice: cheaply, by open rows no two of which share a column
+// (gathered greedily from the shortest rows), and then by the Lagrangian relaxation of the
+// cover problem, whose multipliers (one per row) a subgradient ascent improves, long and
+// patiently at the top of the search and briefly below, starting from the parent's. A
+// block is cut when the columns taken plus its bound cannot beat the best cover known. The
+// reduced costs of the relaxation also trim the block: a column whose reduced cost lifts
+// the bound to the best known cover's size is in no better cover.
+//
+// The first covers to beat come from a greedy cover (the column covering the most open
+// rows first) near the top of the search, and from covers guided by the reduced costs; the
+// search then branches on the open row with the fewest columns, taking each of its columns
+// in turn (least reduced cost first) and excluding it from the branches after it.
 #include "minimise/exact_cover.h"
 
 #include <algorithm>

@@ -12,3 +12,7 @@ extern int32_t term_count;
 extern int32_t prime_count;
 /// Index of the output under analysis, from 0 (shown by the progress lines).
 extern int32_t current_output;
+
+/// Term state DB15 of a prime: in the equation, or not.
+inline constexpr uint16_t term_in = 1;
+inline constexpr uint16_t term_out = 0xFFFF;

@@ -1,11 +1,14 @@
 #include "output/abel_frame.h"
 
+#include <cerrno>
 #include <cstdio>
 
-#include "driver/console.h"
-#include "driver/options.h"
+#include "common/console.h"
+#include "common/options.h"
 #include "input/reader.h"
+#include "input/table_text.h"
 #include "output/equation.h"
+#include "output/output_file.h"
 
 namespace {
 
@@ -27,40 +30,32 @@ void emit_header(std::FILE* out, bool file_form) {
   std::fputs("\nequations \n\n", out);
 }
 
+// The test vectors come from the table's kept bytes: the same text the analysis read.
 int copy_test_vectors(char** argv, std::FILE* out, bool to_file) {
   int failed = 0;
-  std::FILE* in = std::fopen(argv[1], "r");
-  if (in == nullptr) {
+  const text_load load = load_table_text(argv[1]);
+  const bool have_text = load == text_load::ok || load == text_load::close_failed;
+  if (!have_text) {
     con_text("read open err !!\n");
     failed = 1;
   }
   if (to_file) {
-    out = std::fopen(output_file_name, "a");
+    out = std::fopen(output_file_path(), "a");
     if (out == nullptr) {
       con_text("write open err !!\n");
+      output_file_failed("open", errno);
       failed = 1;
     }
   }
-  if (out != nullptr) std::fputs("test_vectors\n", out);
-  if (in != nullptr) {
-    constexpr char keyword[] = "test_vectors";
-    int matched = 0;
-    int ch;
-    while ((ch = getc_unlocked(in)) != EOF) {
-      if (matched == 12 && out != nullptr) std::putc(ch, out);
-      if (matched < 12 && ch == keyword[matched]) ++matched;
-    }
-    if (std::ferror(in)) {
-      con_text("read open err !!\n");
-      failed = 1;
-    }
-    if (std::fclose(in) != 0) {
-      con_text("Close Error !! \n");
-      failed = 1;
-    }
+  if (out != nullptr) std::fprintf(out, "%s\n", table_keyword);
+  if (have_text && out != nullptr) {
+    const std::string& text = table_text();
+    const size_t from = after_keyword(text);
+    std::fwrite(text.data() + from, 1, text.size() - from, out);
   }
   if (to_file && out != nullptr && std::fclose(out) != 0) {
     con_text("Close Error !! \n");
+    output_file_failed("write", errno);
     failed = 1;
   }
   return failed;
@@ -69,18 +64,22 @@ int copy_test_vectors(char** argv, std::FILE* out, bool to_file) {
 }  // namespace
 
 void write_abel_header() {
-  std::FILE* f = std::fopen(output_file_name, "w");
+  std::FILE* f = std::fopen(output_file_path(), "w");
   if (f == nullptr) {
     con_text("write open error !!\n");
+    output_file_failed("open", errno);
     output_write_failed = true;
     return;
   }
   emit_header(f, true);
-  if (std::fclose(f) != 0) output_write_failed = true;
+  if (std::fclose(f) != 0) {
+    output_file_failed("write", errno);
+    output_write_failed = true;
+  }
 }
 
-void print_abel_header() { emit_header(stdout, false); }
+void print_abel_header() { emit_header(result_stream(), false); }
 
 int write_test_vectors(char** argv) { return copy_test_vectors(argv, nullptr, true); }
 
-int print_test_vectors(char** argv) { return copy_test_vectors(argv, stdout, false); }
+int print_test_vectors(char** argv) { return copy_test_vectors(argv, result_stream(), false); }

@@ -6,22 +6,25 @@
 // with no literal at all is the constant 1 and is written so.
 #include "output/equation.h"
 
-#include "driver/console.h"
-#include "driver/options.h"
+#include <cerrno>
+
+#include "common/console.h"
+#include "common/options.h"
 #include "input/reader.h"
 #include "minimise/terms.h"
+#include "output/output_file.h"
 #include "store/access.h"
 
 bool output_write_failed = false;
 
 void emit_equation(std::FILE* out, int32_t o) {
   bool any = false;
-  for (int32_t p = 0; p < prime_count && !any; ++p) any = db15_get(p) == 1;
+  for (int32_t p = 0; p < prime_count && !any; ++p) any = db15_get(p) == term_in;
   if (!any) return;
   std::fprintf(out, "%-6s = ", output_names[o]);
   bool first_product = true;
   for (int32_t p = 0; p < prime_count; ++p) {
-    if (db15_get(p) != 1) continue;
+    if (db15_get(p) != term_in) continue;
     if (!first_product) std::fputs("\n\n       # ", out);
     first_product = false;
     int literals = 0;
@@ -36,15 +39,19 @@ void emit_equation(std::FILE* out, int32_t o) {
   std::fputs(" ; \n\n", out);
 }
 
-void print_equation(int32_t o) { emit_equation(stdout, o); }
+void print_equation(int32_t o) { emit_equation(result_stream(), o); }
 
 void write_equation(int32_t o) {
-  std::FILE* f = std::fopen(output_file_name, "a");
+  std::FILE* f = std::fopen(output_file_path(), "a");
   if (f == nullptr) {
     con_text("write open error !!\n");
+    output_file_failed("open", errno);
     output_write_failed = true;
     return;
   }
   emit_equation(f, o);
-  if (std::fclose(f) != 0) output_write_failed = true;
+  if (std::fclose(f) != 0) {
+    output_file_failed("write", errno);
+    output_write_failed = true;
+  }
 }

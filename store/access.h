@@ -1,11 +1,15 @@
 // Element access to the working tables.
 //
-// Every read and write of a table goes through these accessors. Each one raises the table's
-// high-water marks, tests the indexes against the table's limits and, past a limit, sets
-// overflow_flag and grows the limits at once (the caller sees only the flag), then reads
-// or writes the element. An index that the limits accept but the layout in force does not
-// (possible only between an overflow and the restart that follows it) reads 0 and writes
-// nothing, so no access ever leaves its table's storage.
+// Each accessor raises the table's high-water marks, tests the indexes against the table's
+// limits and, past a limit, sets overflow_flag and grows the limits at once (the caller sees
+// only the flag), then reads or writes the element. An index that the limits accept but
+// the layout in force does not (possible only between an overflow and the restart that
+// follows it) reads 0 and writes nothing, so no access ever leaves its table's storage.
+//
+// Every table access of the straightforward forms of the stages goes through these
+// accessors. The fast forms of the stages may instead read and write the storage directly
+// (raw.h), where the accessors could not tell the difference; they raise the marks exactly
+// as the accessors would have.
 #pragma once
 #include <cstddef>
 #include <cstdint>

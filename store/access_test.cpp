@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <iterator>
 
-#include "driver/options.h"
+#include "common/options.h"
 #include "store/growth.h"
+#include "store/raw.h"
 #include "store/xms.h"
 #include "tests/unit_support.h"
 
@@ -164,6 +165,33 @@ TEST(TableAccess, ColumnsPastTheTransferBufferAreServed) {
   EXPECT_EQ(db01_get(9000, 2), 42);
   EXPECT_EQ(db01_get(10000, 3), 43);
   EXPECT_EQ(overflow_flag, 0);
+}
+
+TEST(DirectForms, PredicatesFollowTheLimitsTheLayoutAndTheMarks) {
+  fresh_store();  // DB01: 20 x 100
+  EXPECT_TRUE(within_limits(1, 101, 21));
+  EXPECT_FALSE(within_limits(1, 102, 21));
+  EXPECT_FALSE(within_limits(1, 101, 22));
+  EXPECT_TRUE(within_limits(1, 0, 500));  // no position at all
+  EXPECT_TRUE(within_limits(8, 101));
+  EXPECT_FALSE(within_limits(8, 102));
+  EXPECT_TRUE(marked(1, 0, 5));
+  EXPECT_FALSE(marked(1, 6, 4));
+  db01_put(3, 5, 1);
+  EXPECT_TRUE(marked(1, 6, 4));
+  EXPECT_FALSE(marked(1, 7, 4));
+  EXPECT_FALSE(marked(1, 6, 5));
+  raise_marks(8, 0);  // raises nothing
+  EXPECT_EQ(y_used[8], 0u);
+  raise_marks(1, 10, 2);
+  EXPECT_EQ(y_used[1], 9u);
+  EXPECT_EQ(x_used[1], 3u);  // marks only rise
+  // After an overflow the limits have grown but the layout has not: the direct forms must
+  // not take the grown limits for room.
+  capture_stdout([] { db01_put(0, 150, 1); });
+  EXPECT_EQ(limit_y[1], 300u);
+  EXPECT_FALSE(within_limits(1, 150, 1));
+  EXPECT_TRUE(within_limits(1, 101, 1));
 }
 
 TEST(UsageReport, HasTheLayoutOfTenPairLinesAndTotal) {

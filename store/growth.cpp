@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "driver/console.h"
-#include "driver/options.h"
+#include "common/console.h"
+#include "common/options.h"
 #include "store/access.h"
 
 namespace {

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver/console.h"
-#include "driver/options.h"
+#include "common/console.h"
+#include "common/options.h"
 #include "store/xms.h"
 
 uint32_t limit_x[table_count];
 uint32_t limit_y[table_count];
 wide_size table_size[table_count];
-wide_size table_start[table_count];
 wide_size layout_total;
 uint32_t layout_x[table_count];
 uint32_t layout_y[table_count];
@@ -86,7 +85,6 @@ void compute_layout() {
   wide_size start = 0;
   for (int t = 0; t < table_count; ++t) {
     table_size[t] = catalogue_size(t);
-    table_start[t] = start;
     start = (start + table_size[t]) / 4 * 4 + 16;
   }
   layout_total = start;

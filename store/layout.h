@@ -19,10 +19,11 @@ extern uint32_t limit_y[table_count];
 /// (at most 2^32 - 1 each) can make them wrap.
 using wide_size = unsigned __int128;
 
-/// Byte sizes and start offsets of the catalogue layout, and its end TOTAL. A size or a
-/// total past 32 bits fails the budget; the -d report prints the true value.
+/// Byte sizes of the catalogue layout and its end TOTAL (the tables one after another, each
+/// start rounded down to 4 plus a gap of 16). A size or a total past 32 bits fails the
+/// budget; the -d report prints the true value. The tables themselves lie where the
+/// physical layout below puts them.
 extern wide_size table_size[table_count];
-extern wide_size table_start[table_count];
 extern wide_size layout_total;
 
 /// The physical layout in force: the limits it was made for, the row length in words and

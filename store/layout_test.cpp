@@ -2,26 +2,25 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/options.h"
+#include "common/options.h"
 #include "store/xms.h"
 #include "tests/unit_support.h"
 
 namespace {
 
-TEST(Layout, DefaultTotalAndStarts) {
+TEST(Layout, DefaultTotal) {
   fresh_store();
   EXPECT_EQ(layout_total, wide_size(101748));
+  EXPECT_EQ(table_size[0], wide_size(4000));
   EXPECT_EQ(table_size[5], wide_size(400));
-  EXPECT_EQ(table_start[0], wide_size(0));
-  EXPECT_EQ(table_start[1], wide_size(4016));  // 4000 rounded down to 4, plus the gap of 16
-  for (int t = 0; t < table_count; ++t) EXPECT_EQ(table_start[t] % 4, wide_size(0));
 }
 
 TEST(Layout, OddEndLeavesAGapOfFourteen) {
   fresh_store();
-  limit_y[8] = 3;  // 6 bytes
+  limit_y[8] = 3;  // 6 bytes instead of 200: the next table starts 4 + 16 bytes after it
   compute_layout();
-  EXPECT_EQ(table_start[9] - table_start[8], wide_size(4 + 16));
+  EXPECT_EQ(table_size[8], wide_size(6));
+  EXPECT_EQ(layout_total, wide_size(101748 - 200 + 4));
 }
 
 TEST(Layout, ZeroLimitLeavesOnlyTheGap) {
@@ -29,7 +28,7 @@ TEST(Layout, ZeroLimitLeavesOnlyTheGap) {
   limit_x[0] = 0;
   compute_layout();
   EXPECT_EQ(table_size[0], wide_size(0));
-  EXPECT_EQ(table_start[1], wide_size(16));
+  EXPECT_EQ(layout_total, wide_size(101748 - 4000));
 }
 
 struct budget_case {

@@ -1,14 +1,49 @@
-// Direct reads of table storage, for the fast forms of the stages.
+// Direct access to the tables' storage, for the fast forms of the stages.
 //
-// A fast form may read an element without its accessor only where the accessor would
-// change nothing: the element was written earlier in the same attempt, so its marks are
-// already at least its indexes, and the limits have not grown since the layout (no
-// overflow yet), so the element lies inside the layout in force.
+// The straightforward forms reach every element through the accessors of access.h. A fast
+// form may read or write the storage directly instead, where no one could tell the
+// difference: every index it touches passes its limit test (so no accessor would have
+// overflowed) and lies in the layout in force, every element it reads was written before
+// in the same attempt, and it raises the marks as far as the accessors would have raised
+// them. The predicates below name those tests; the reads and writes after them touch only
+// the element.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
 #include "store/access.h"
+
+/// Whether every position of rows 0 .. rows - 1 (and columns 0 .. columns - 1 of a
+/// two-dimensional table) passes its limit test and lies in the layout in force, so that
+/// accessors there would neither overflow nor miss their storage. True when there is no
+/// position at all.
+inline bool within_limits(int t, uint32_t rows, uint32_t columns = 1) {
+  if (rows == 0 || columns == 0) return true;
+  return rows - 1 <= limit_y[t] && rows - 1 <= layout_y[t] &&
+         (!is_two_dimensional(t) || (columns - 1 <= limit_x[t] && columns - 1 <= layout_x[t]));
+}
+
+/// Whether the marks already cover rows 0 .. rows - 1 (and columns 0 .. columns - 1):
+/// accessors there would raise no mark. True when there is no position at all.
+inline bool marked(int t, uint32_t rows, uint32_t columns = 1) {
+  if (rows == 0 || columns == 0) return true;
+  return y_used[t] >= rows - 1 && (!is_two_dimensional(t) || x_used[t] >= columns - 1);
+}
+
+/// Raises a mark as an access at that index would.
+inline void raise_y_mark(int t, uint32_t i) {
+  if (i > y_used[t]) y_used[t] = i;
+}
+inline void raise_x_mark(int t, uint32_t c) {
+  if (c > x_used[t]) x_used[t] = c;
+}
+/// Raises the marks as accesses to every position of rows 0 .. rows - 1 (and columns
+/// 0 .. columns - 1) would: nothing when there is no position.
+inline void raise_marks(int t, uint32_t rows, uint32_t columns = 1) {
+  if (rows == 0 || columns == 0) return;
+  raise_y_mark(t, rows - 1);
+  if (is_two_dimensional(t)) raise_x_mark(t, columns - 1);
+}
 
 /// Row r of a two-dimensional table: its words from column 0.
 inline const uint16_t* raw_row(int t, uint32_t r) { return layout_base[t] + size_t(r) * layout_row_words[t]; }
@@ -16,17 +51,15 @@ inline uint16_t* raw_row_for_write(int t, uint32_t r) { return layout_base[t] + 
 
 /// Element i of a one-dimensional word table.
 inline uint16_t raw_word(int t, uint32_t i) { return layout_base[t][i]; }
+inline void set_raw_word(int t, uint32_t i, uint16_t v) { layout_base[t][i] = v; }
 
-/// Element i of the long table DB07.
+/// Element i of the long table DB07, low word first.
 inline uint32_t raw_long(int t, uint32_t i) {
   const uint16_t* p = layout_base[t] + size_t(i) * 2;
   return uint32_t(p[1]) << 16 | p[0];
 }
-
-/// Raises a mark as an access would, for an index that its limit accepts.
-inline void raise_y_mark(int t, uint32_t i) {
-  if (i > y_used[t]) y_used[t] = i;
-}
-inline void raise_x_mark(int t, uint32_t c) {
-  if (c > x_used[t]) x_used[t] = c;
+inline void set_raw_long(int t, uint32_t i, uint32_t v) {
+  uint16_t* p = layout_base[t] + size_t(i) * 2;
+  p[0] = uint16_t(v);
+  p[1] = uint16_t(v >> 16);
 }

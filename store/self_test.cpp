@@ -1,6 +1,6 @@
 #include "store/self_test.h"
 
-#include "driver/console.h"
+#include "common/console.h"
 #include "store/xms.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The fast forms of the stages against the straightforward build: on thousands of seeded
 // tables, with every option and with table limits small enough that tables overflow, grow
 // and the analysis restarts in every stage, both builds must print the same bytes, exit
-// with the same status and write the same output file.
+// with the same status and write the same standard error and output file.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -81,11 +81,12 @@ generated_case make_case(unsigned seed) {
   if (rng() % 4 == 0) c.args.push_back("-oout.txt");
   add_limits(rng, c.args);
   if (rng() % 10 == 0) c.args.push_back("-XMS" + std::to_string(100 + rng() % 200));
-  // Now and then keys on standard input: fast forms must then take them exactly as the
+  // Now and then keys on standard input (-k): fast forms must then take them exactly as the
   // straightforward forms do.
   if (rng() % 12 == 0) {
     static const char* const key_sets[] = {"xq", "qn", "abcqNq", "Qy", "zzzzq"};
     c.keys = key_sets[rng() % 5];
+    c.args.push_back("-k");
   }
   return c;
 }
@@ -122,8 +123,8 @@ TEST_P(Identity, FastFormsPrintWhatTheStraightforwardBuildPrints) {
     ++compared;
     std::string args;
     for (const auto& a : c.args) args += a + " ";
-    if (fast.result.out != reference.result.out || fast.result.status != reference.result.status ||
-        fast.file != reference.file) {
+    if (fast.result.out != reference.result.out || fast.result.err != reference.result.err ||
+        fast.result.status != reference.result.status || fast.file != reference.file) {
       ADD_FAILURE() << "seed " << seed << ": jol " << args << (c.keys.empty() ? "" : "with keys " + c.keys)
                     << "\nstatus " << fast.result.status << " vs " << reference.result.status << ", output "
                     << fast.result.out.size() << " vs " << reference.result.out.size() << " bytes\n--- table ---\n"

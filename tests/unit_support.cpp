@@ -7,9 +7,11 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "driver/options.h"
-#include "driver/run.h"
+#include "common/console.h"
+#include "common/end_run.h"
+#include "common/options.h"
 #include "input/reader.h"
+#include "input/table_text.h"
 #include "store/access.h"
 #include "store/layout.h"
 #include "store/xms.h"
@@ -20,6 +22,8 @@ namespace {
 
 void fresh_store(unsigned kb) {
   end_run_hook = throw_end;
+  console_split_streams(false);
+  keys_option = split_option = false;
   option_flags = 0;
   mcclusky_limit = 0;
   std::memset(output_file_name, 0, sizeof output_file_name);
@@ -29,6 +33,7 @@ void fresh_store(unsigned kb) {
   xms_allocate(uint16_t(kb));
   reset_marks();
   count_in = count_out = count_logic = 0;
+  forget_table_text();
   compute_layout();
 }
 

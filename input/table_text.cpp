@@ -1,0 +1,77 @@
+#include "input/table_text.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+std::string kept;
+bool loaded = false;
+text_load first_result = text_load::ok;
+int failure_errno = 0;
+
+// Appends everything up to the end of the stream; false on a read error.
+bool read_all(std::FILE* f) {
+  char block[1 << 16];
+  for (size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;) kept.append(block, n);
+  return !std::ferror(f);
+}
+
+}  // namespace
+
+text_load load_table_text(const char* name) {
+  if (loaded) return first_result;
+  if (std::strcmp(name, "-") == 0) return load_table_text_from(stdin);
+  loaded = true;
+  kept.clear();
+  std::FILE* f = std::fopen(name, "r");
+  if (f == nullptr) {
+    failure_errno = errno;
+    return first_result = text_load::open_failed;
+  }
+  if (!read_all(f)) {
+    failure_errno = errno;
+    std::fclose(f);
+    kept.clear();
+    return first_result = text_load::read_failed;
+  }
+  if (std::fclose(f) != 0) {
+    failure_errno = errno;
+    return first_result = text_load::close_failed;
+  }
+  return first_result = text_load::ok;
+}
+
+text_load load_table_text_from(std::FILE* stream) {
+  if (loaded) return first_result;
+  loaded = true;
+  kept.clear();
+  if (!read_all(stream)) {
+    failure_errno = errno;
+    kept.clear();
+    return first_result = text_load::read_failed;
+  }
+  return first_result = text_load::ok;
+}
+
+int table_text_errno() { return failure_errno; }
+
+
+bool table_text_loaded() { return loaded; }
+
+const std::string& table_text() { return kept; }
+
+void forget_table_text() {
+  kept.clear();
+  kept.shrink_to_fit();
+  loaded = false;
+  first_result = text_load::ok;
+  failure_errno = 0;
+}
+
+size_t after_keyword(const std::string& text) {
+  int matched = 0;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == table_keyword[matched] && ++matched == table_keyword_length) return i + 1;
+  return text.size();
+}

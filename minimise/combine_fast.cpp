@@ -1,0 +1,252 @@
+// The fast twins of the combining pass's steps (see combine.cpp for what each step does).
+//
+// The terms are packed into bit masks over the inputs: the partners of a term are then
+// found by looking up the class pattern they must have, and repeated terms by hashing,
+// instead of comparing every pair. Each twin first checks that it applies: that no index
+// it touches can pass its limit (or, for the combining step, it makes each combination
+// through the accessors when that one could) and that what it reads was written before in
+// this attempt. It then reads and writes the storage directly and raises the marks as far
+// as the accessors would have; otherwise it does nothing and says so.
+#include <algorithm>
+#include <bit>
+#include <utility>
+#include <vector>
+
+#include "minimise/combine_steps.h"
+#include "store/raw.h"
+
+namespace {
+
+// The cells of a term as bit masks over the inputs.
+struct packed_term {
+  uint16_t ones = 0, zeros = 0, dashes = 0, dont_cares = 0;
+  // Two terms differ in an input unless their cells there are equal or dash against
+  // dont_care: the inputs where the classes 0, 1 and "either" differ.
+  uint32_t class_key() const { return uint32_t(ones) << 16 | zeros; }
+  uint64_t exact_key() const {
+    return uint64_t(ones) << 48 | uint64_t(zeros) << 32 | uint64_t(dashes) << 16 | dont_cares;
+  }
+};
+
+// Packs rows [0, rows) of a term table; false when a cell holds no term value.
+bool pack_rows(int table, int32_t rows, std::vector<packed_term>& out) {
+  out.resize(size_t(rows));
+  uint32_t strange = 0;
+  for (int32_t r = 0; r < rows; ++r) {
+    const uint16_t* row = raw_row(table, uint32_t(r));
+    uint32_t ones = 0, zeros = 0, dashes = 0, dont_cares = 0;
+    for (int32_t m = 0; m < count_in; ++m) {
+      uint32_t v = row[m];
+      ones |= uint32_t(v == 1) << m;
+      zeros |= uint32_t(v == 0) << m;
+      dashes |= uint32_t(v == dash) << m;
+      dont_cares |= uint32_t(v == dont_care) << m;
+    }
+    strange |= (ones | zeros | dashes | dont_cares) ^ ((1u << count_in) - 1);
+    out[size_t(r)] = {uint16_t(ones), uint16_t(zeros), uint16_t(dashes), uint16_t(dont_cares)};
+  }
+  return strange == 0;
+}
+
+// A set of keys with a value each, open addressing with linear probing. The key with every
+// bit set marks an empty slot: no term has it (its ones and zeros would overlap).
+template <typename Key>
+struct flat_table {
+  static constexpr Key empty = Key(~Key(0));
+  std::vector<Key> keys;
+  std::vector<uint32_t> values;
+  size_t mask = 0;
+  explicit flat_table(size_t count) {
+    size_t capacity = 16;
+    while (capacity < count * 2) capacity *= 2;
+    keys.assign(capacity, empty);
+    values.resize(capacity);
+    mask = capacity - 1;
+  }
+  static size_t hash(uint64_t k) { return size_t((k * 0x9E3779B97F4A7C15ull) >> 20); }
+  // The slot of key: found (true) or where it would go (false).
+  std::pair<size_t, bool> find(Key k) const {
+    for (size_t i = hash(k) & mask;; i = (i + 1) & mask) {
+      if (keys[i] == k) return {i, true};
+      if (keys[i] == empty) return {i, false};
+    }
+  }
+  // Inserts key with value unless present; true when it was new.
+  bool insert(Key k, uint32_t v) {
+    auto [i, found] = find(k);
+    if (found) return false;
+    keys[i] = k;
+    values[i] = v;
+    return true;
+  }
+};
+
+void copy_row(int from_table, uint32_t from, int to_table, uint32_t to) {
+  std::copy_n(raw_row(from_table, from), count_in, raw_row_for_write(to_table, to));
+}
+
+// One combination written directly, where every index it touches lies within its limit
+// and the row of k was reached before. not_taken (having done nothing) otherwise: then
+// make_combination makes it.
+fast_outcome make_combination_fast(int32_t k, int32_t l, int32_t at, uint16_t ones, int32_t& made, bool listing,
+                                   bool progress) {
+  const uint32_t row = uint32_t(made), inputs = uint32_t(count_in);
+  if (!within_limits(12, uint32_t(std::max(k, l)) + 1) || !within_limits(10, row + 1) ||
+      !within_limits(4, row + 1, inputs))
+    return fast_outcome::not_taken;
+  set_raw_word(12, uint32_t(k), 1);
+  set_raw_word(12, uint32_t(l), 1);
+  raise_y_mark(12, uint32_t(std::max(k, l)));
+  set_raw_word(10, row, ones);
+  raise_y_mark(10, row);
+  uint16_t* target = raw_row_for_write(4, row);
+  std::copy_n(raw_row(1, uint32_t(k)), count_in, target);
+  target[at] = dash;
+  raise_marks(4, row + 1, inputs);
+  if (progress) progress_combination();
+  if (listing) list_combination(made, k, l, [target](int32_t m) { return target[m]; }, [ones] { return ones; });
+  ++made;
+  return fast_outcome::done;
+}
+
+}  // namespace
+
+// The same combinations in the same order, each term's partners found directly: a partner
+// of term k in the next group has a 1 in the one input where they differ, where k has a 0
+// or an "either" cell, and the same classes everywhere else.
+fast_outcome combine_pairs_fast(int32_t& made, bool listing, bool progress) {
+  if (term_count <= 0) return fast_outcome::done;
+  // The straightforward form reads every row and group of the list, all written before in
+  // this attempt: those reads raise no mark. Take this form only where that holds.
+  const uint32_t terms_in_list = uint32_t(term_count);
+  if (count_in > 16 || !marked(13, terms_in_list) || !marked(1, terms_in_list, uint32_t(count_in)))
+    return fast_outcome::not_taken;
+  std::vector<packed_term> terms;
+  if (!pack_rows(1, term_count, terms)) return fast_outcome::not_taken;
+  std::vector<std::vector<int32_t>> groups(size_t(count_in) + 1);
+  for (int32_t k = 0; k < term_count; ++k) {
+    uint16_t g = raw_word(13, uint32_t(k));
+    if (g != std::popcount(terms[size_t(k)].ones)) return fast_outcome::not_taken;
+    groups[g].push_back(k);
+  }
+  // Terms by class pattern, in index order within a pattern.
+  std::vector<std::pair<uint32_t, int32_t>> by_class(terms_in_list);
+  for (int32_t k = 0; k < term_count; ++k) by_class[size_t(k)] = {terms[size_t(k)].class_key(), k};
+  std::sort(by_class.begin(), by_class.end());
+  // Each pattern's first place in by_class; its terms run to the next pattern.
+  flat_table<uint32_t> first_of(by_class.size());
+  for (size_t i = 0; i < by_class.size(); ++i) first_of.insert(by_class[i].first, uint32_t(i));
+  occasional_poll poll;
+  std::vector<std::pair<int32_t, int32_t>> partners;  // (partner, input)
+  for (int32_t j = 0; j < count_in; ++j) {
+    poll();
+    for (int32_t k : groups[size_t(j)]) {
+      poll();
+      const packed_term& t = terms[size_t(k)];
+      partners.clear();
+      for (int32_t a = 0; a < count_in; ++a) {
+        uint16_t bit = uint16_t(1u << a);
+        if (t.ones & bit) continue;
+        const uint32_t key = uint32_t(t.ones | bit) << 16 | uint16_t(t.zeros & ~bit);
+        auto [slot, found] = first_of.find(key);
+        if (!found) continue;
+        for (size_t i = first_of.values[slot]; i < by_class.size() && by_class[i].first == key; ++i)
+          partners.push_back({by_class[i].second, a});
+      }
+      std::sort(partners.begin(), partners.end());
+      uint16_t ones = uint16_t(std::popcount(t.ones));
+      for (auto [l, a] : partners)
+        if (make_combination_fast(k, l, a, ones, made, listing, progress) == fast_outcome::not_taken &&
+            !make_combination(k, l, a, ones, made, listing, progress))
+          return fast_outcome::overflowed;
+    }
+  }
+  return fast_outcome::done;
+}
+
+fast_outcome carry_over_fast() {
+  if (overflow_flag) return fast_outcome::not_taken;
+  if (term_count <= 0) return fast_outcome::done;
+  const uint32_t terms_in_list = uint32_t(term_count), inputs = uint32_t(count_in);
+  if (!marked(1, terms_in_list, inputs) || !within_limits(12, terms_in_list)) return fast_outcome::not_taken;
+  int32_t kept = 0;
+  for (uint32_t u = 0; u < terms_in_list; ++u) kept += raw_word(12, u) == 0;
+  if (!within_limits(2, uint32_t(prime_count + kept), inputs)) return fast_outcome::not_taken;
+  for (uint32_t u = 0; u < terms_in_list; ++u)
+    if (raw_word(12, u) == 0) copy_row(1, u, 2, uint32_t(prime_count++));
+  raise_y_mark(12, terms_in_list - 1);
+  if (kept > 0) raise_marks(2, uint32_t(prime_count), inputs);
+  return fast_outcome::done;
+}
+
+// Where the straightforward form would pass the limit of DB12 (its first scan reads every
+// mark), that form is left to do it.
+fast_outcome mark_duplicates_fast(int32_t made) {
+  if (made < 2) return fast_outcome::done;
+  if (!within_limits(12, uint32_t(made)) || count_in > 16) return fast_outcome::not_taken;
+  std::vector<packed_term> terms;
+  if (!pack_rows(4, made, terms)) return fast_outcome::not_taken;
+  flat_table<uint64_t> seen(static_cast<size_t>(made));
+  occasional_poll poll;
+  for (int32_t d = 0; d < made; ++d) {
+    poll();
+    if (!seen.insert(terms[size_t(d)].exact_key(), 0)) db12_put(d, 1);
+  }
+  raise_y_mark(12, uint32_t(made - 1));  // the first scan reads every mark
+  return fast_outcome::done;
+}
+
+fast_outcome make_next_list_fast(int32_t made) {
+  if (overflow_flag) return fast_outcome::not_taken;
+  if (made <= 0) {
+    term_count = 0;
+    return fast_outcome::done;
+  }
+  const uint32_t new_terms = uint32_t(made), inputs = uint32_t(count_in);
+  if (!within_limits(12, new_terms) || !marked(10, new_terms) || !marked(4, new_terms, inputs))
+    return fast_outcome::not_taken;
+  uint32_t unique = 0;
+  for (uint32_t d = 0; d < new_terms; ++d) unique += raw_word(12, d) == 0;
+  if (!within_limits(13, unique) || !within_limits(1, unique, inputs)) return fast_outcome::not_taken;
+  uint32_t t = 0;
+  for (uint32_t d = 0; d < new_terms; ++d) {
+    if (raw_word(12, d) != 0) continue;
+    set_raw_word(13, t, raw_word(10, d));
+    copy_row(4, d, 1, t);
+    ++t;
+  }
+  raise_y_mark(12, new_terms - 1);
+  raise_marks(13, unique);
+  raise_marks(1, unique, inputs);
+  term_count = int32_t(t);
+  return fast_outcome::done;
+}
+
+fast_outcome decide_fast(bool listing, int32_t& b) {
+  b = 0;
+  if (overflow_flag) return fast_outcome::not_taken;
+  const uint32_t terms_in_list = uint32_t(term_count), inputs = uint32_t(count_in);
+  if (!marked(13, terms_in_list) || !marked(1, terms_in_list, inputs)) return fast_outcome::not_taken;
+  // Whether the list would be appended, and if so whether it fits.
+  int32_t differing = 0;
+  for (uint32_t u = 0; u < terms_in_list; ++u) differing += raw_word(13, u) != raw_word(13, 0);
+  if (differing == 0 && !within_limits(2, uint32_t(prime_count + term_count), inputs)) return fast_outcome::not_taken;
+  if (listing)
+    for (uint32_t u = 0; u < terms_in_list; ++u) {
+      const uint16_t* row = raw_row(1, u);
+      list_term(int32_t(u), raw_word(13, u), [row](int32_t m) { return row[m]; });
+    }
+  b = differing;
+  if (b != 0) return fast_outcome::done;
+  for (uint32_t u = 0; u < terms_in_list; ++u) copy_row(1, u, 2, uint32_t(prime_count) + u);
+  prime_count += term_count;
+  if (term_count > 0) raise_marks(2, uint32_t(prime_count), inputs);
+  if (listing) {
+    con_char('\n');
+    for (int32_t p = 0; p < prime_count; ++p) {
+      const uint16_t* row = raw_row(2, uint32_t(p));
+      list_prime(p, [row](int32_t m) { return row[m]; });
+    }
+  }
+  return fast_outcome::done;
+}

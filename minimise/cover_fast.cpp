@@ -1,0 +1,256 @@
+// The fast twins of the minimum-cover search's steps (see cover.cpp for what each does).
+//
+// The reduced chart is written straight from the chart's words, and pass 10 runs over it
+// as one bit row per row: whether a mask is a complete cover is then a few instructions per
+// row, and only complete covers are examined further. Without -p and -m, the masks that
+// are not complete covers show nothing, so a level is not even made: it is walked over its
+// complete covers alone. Each twin first checks that every access of the straightforward
+// form reads positions reached before or writes within its limit, and raises the marks as
+// those accesses would.
+#include <algorithm>
+#include <bit>
+#include <vector>
+
+#include "common/options.h"
+#include "minimise/chart.h"
+#include "minimise/combinations.h"
+#include "minimise/cover_steps.h"
+#include "minimise/pass_control.h"
+#include "minimise/terms.h"
+#include "store/raw.h"
+
+fast_outcome fill_reduced_chart_fast() {
+  if (!chart_marked() || !marked(9, uint32_t(minterm_count)) || !marked(15, uint32_t(prime_count)))
+    return fast_outcome::not_taken;
+  int32_t last_open = -1;
+  for (int32_t m = 0; m < minterm_count; ++m)
+    if (raw_word(9, uint32_t(m)) != 1) last_open = m;
+  if (last_open >= 0 && !within_limits(6, uint32_t(last_open) + 1, uint32_t(prime_count)))
+    return fast_outcome::not_taken;
+  std::vector<int32_t> kept_primes;
+  for (int32_t p = 0; p < prime_count; ++p)
+    if (raw_word(15, uint32_t(p)) != term_in) kept_primes.push_back(p);
+  const bool progress = option(opt_progress);
+  occasional_poll poll;
+  for (int32_t m = 0; m < minterm_count; ++m) {
+    poll();
+    bool open = raw_word(9, uint32_t(m)) != 1;
+    if (progress) progress_step(open ? "9b" : "9c", uint32_t(m), uint32_t(minterm_count));
+    if (!open) continue;
+    const uint16_t* flags = raw_row(5, uint32_t(m));
+    uint16_t* row = raw_row_for_write(6, uint32_t(search.rows));
+    for (size_t c = 0; c < kept_primes.size(); ++c) {
+      int32_t p = kept_primes[c];
+      if (flags[p / 8] >> (p % 8) & 1) row[c] = 1;
+    }
+    search.columns = int32_t(kept_primes.size());
+    ++search.rows;
+  }
+  // The straightforward form writes a 0 at every prime of every open minterm first.
+  if (last_open >= 0) {
+    raise_x_mark(6, uint32_t(prime_count) - 1);
+    raise_y_mark(6, uint32_t(last_open));
+  }
+  return fast_outcome::done;
+}
+
+namespace {
+
+// Pass 10 over the reduced chart as bit rows: bit c of a row is set when column c covers it.
+struct bit_row_search {
+  const bool progress = option(opt_progress);
+  const bool listing = option(opt_mcclusky_list);
+  const int32_t columns = search.columns, rows = search.rows;
+  const uint32_t all_columns = search.others >= 32 ? 0xFFFFFFFFu : (uint32_t(1) << search.others) - 1;
+  std::vector<uint32_t> row_bits;           // per row, in row order
+  std::vector<uint32_t> narrow_rows_first;  // the same, rows with the fewest columns first
+  // The rows by their highest column: a walk that drops that column has decided them.
+  std::vector<std::vector<uint32_t>> rows_ending_at;
+  bool bare_row = false;  // a row that no column covers: no level has a complete cover
+  bool rows_counted = false;  // the mark of DB21, which the first evaluation raises
+  occasional_poll poll;
+  // The walk of a level: stop at the first complete cover, and whether one was found.
+  bool first_only = false;
+  bool found = false;
+  std::vector<int8_t> level_has_cover;  // -1: not known yet
+
+  // Whether the straightforward form's accesses of DB06, DB07 and DB21 are all to positions
+  // reached before or within their limits.
+  static bool applies() {
+    return !overflow_flag && search.others <= widest_mask && within_limits(21, uint32_t(search.rows)) &&
+           marked(6, uint32_t(search.rows), uint32_t(search.others));
+  }
+
+  void load_rows() {
+    row_bits.assign(size_t(rows), 0);
+    for (int32_t r = 0; r < rows; ++r) {
+      const uint16_t* row = raw_row(6, uint32_t(r));
+      for (int32_t c = 0; c < search.others; ++c)
+        if (row[c]) row_bits[size_t(r)] |= uint32_t(1) << c;
+    }
+    narrow_rows_first = row_bits;
+    std::stable_sort(narrow_rows_first.begin(), narrow_rows_first.end(),
+                     [](uint32_t a, uint32_t b) { return std::popcount(a) < std::popcount(b); });
+    rows_ending_at.assign(size_t(std::max(search.others, 1)), {});
+    for (uint32_t bits : row_bits) {
+      if (bits == 0)
+        bare_row = true;
+      else
+        rows_ending_at[size_t(31 - std::countl_zero(bits))].push_back(bits);
+    }
+    rows_counted = rows == 0;
+  }
+
+  void count_rows() {
+    if (rows_counted) return;
+    raise_y_mark(21, uint32_t(rows) - 1);
+    rows_counted = true;
+  }
+
+  static uint32_t kept_sum_of(uint32_t kept) {
+    uint32_t sum = 0;
+    for (uint32_t b = kept; b; b &= b - 1) sum += uint32_t(std::countr_zero(b));
+    return sum;
+  }
+
+  // A complete cover without a listing: every row sets the kept sums to the same value, so
+  // only the first row can change the choice.
+  void take_complete(uint32_t mask, uint32_t dropped) {
+    if (rows == 0) return;
+    const uint32_t sum = kept_sum_of(~mask & all_columns);
+    search.previous_kept_sum = search.kept_sum;
+    search.kept_sum = sum;
+    choose(mask, dropped);
+    if (rows > 1) search.previous_kept_sum = sum;
+  }
+
+  // A complete cover with the -m listing, row by row as the straightforward form lists it.
+  void list_cover(uint32_t mask, uint32_t dropped, int32_t terms) {
+    const uint32_t kept = ~mask & all_columns;
+    const uint32_t sum = kept_sum_of(kept);
+    list_cover_rule();
+    uint32_t redundancy = 0;
+    for (int32_t r = 0; r < rows; ++r) {
+      const uint32_t bits = row_bits[size_t(r)];
+      search.previous_kept_sum = search.kept_sum;
+      search.kept_sum = sum;
+      const uint32_t covering = uint32_t(std::popcount(bits & kept));
+      redundancy += covering;
+      list_cover_cells(mask, [bits](int32_t c) { return bits >> c & 1; });
+      choose(mask, dropped);
+      list_cover_row_end(covering);
+    }
+    list_cover_summary(redundancy, search.kept_sum, terms);
+  }
+
+  // Every mask of the level as the generator stored it, with the progress lines: the
+  // complete covers through the rule of choice and the listing. Whether any was complete.
+  bool evaluate_stored_masks(int32_t& terms) {
+    bool any_complete = false;
+    for (uint32_t f = 0; f < combination_count; ++f) {
+      poll();
+      if (progress) progress_step("10", f, combination_count);
+      const uint32_t mask = raw_long(7, f);
+      count_rows();
+      const uint32_t kept = ~mask & all_columns;
+      bool complete = true;
+      for (uint32_t bits : narrow_rows_first)
+        if (!(bits & kept)) {
+          complete = false;
+          break;
+        }
+      const uint32_t dropped = uint32_t(std::popcount(mask));
+      terms = columns + search.essential - int32_t(dropped);
+      if (!complete) continue;
+      any_complete = true;
+      if (listing && terms <= mcclusky_limit)
+        list_cover(mask, dropped, terms);
+      else
+        take_complete(mask, dropped);
+    }
+    return any_complete;
+  }
+
+  // The masks of a level in the generator's order (the masks' bits read from bit 0 as the
+  // highest digit, 0 before 1), from column c on with to_drop columns left to drop; a
+  // branch ends as soon as it drops every column of a row.
+  void walk(int32_t c, int32_t to_drop, uint32_t mask) {
+    poll();
+    if (c == search.others) {
+      found = true;
+      if (!first_only) take_complete(mask, uint32_t(std::popcount(mask)));
+      return;
+    }
+    if (to_drop < search.others - c) {
+      walk(c + 1, to_drop, mask);
+      if (found && first_only) return;
+    }
+    if (to_drop > 0) {
+      const uint32_t dropped = mask | uint32_t(1) << c;
+      for (uint32_t bits : rows_ending_at[size_t(c)])
+        if (!(bits & ~dropped)) return;
+      walk(c + 1, to_drop - 1, dropped);
+    }
+  }
+
+  // Walks level k: every complete cover in order, or only whether there is one.
+  bool walk_level(int32_t k, bool just_whether) {
+    first_only = just_whether;
+    found = false;
+    if (k < search.others) {
+      if (!bare_row) walk(0, k, 0);
+    } else {  // the level's one mask: every column dropped
+      bool complete = true;
+      for (uint32_t bits : row_bits) complete = complete && (bits & ~all_columns) != 0;
+      if (complete) {
+        found = true;
+        if (!just_whether) take_complete(all_columns, uint32_t(std::popcount(all_columns)));
+      }
+    }
+    return found;
+  }
+
+  bool has_cover(int32_t k) {
+    int8_t& known = level_has_cover[size_t(k)];
+    if (known < 0) known = walk_level(k, true) ? 1 : 0;
+    return known == 1;
+  }
+
+  // Only the last level with a complete cover decides the choice (its first complete cover
+  // drops more than any before it, and the rule compares each with the one just before it
+  // in the same level), and a level below a level with a complete cover has one too: the
+  // lower levels need only be known to have one.
+  fast_outcome run(int32_t& terms) {
+    const int32_t last_level = columns > 1 ? columns : 1;
+    level_has_cover.assign(size_t(last_level) + 2, -1);
+    for (int32_t k = 1; k <= last_level; ++k) {
+      const bool walked = !progress && !listing && fast_path_allowed() &&
+                          account_combinations_fast(columns, k) == fast_outcome::done;
+      if (!walked)
+        fast_or_straightforward([this, k] { return make_combinations_fast(columns, k); },
+                                [this, k] { make_combinations(columns, k); });
+      if (overflow_flag) {
+        loop_head("10", 0, combination_count);
+        return fast_outcome::overflowed;
+      }
+      if (!walked) {
+        if (!evaluate_stored_masks(terms)) break;
+        continue;
+      }
+      if (combination_count > 0) count_rows();
+      terms = columns + search.essential - (k < search.others ? k : search.others);
+      if (!has_cover(k)) break;
+      if (k == last_level || !has_cover(k + 1)) walk_level(k, false);
+    }
+    return fast_outcome::done;
+  }
+};
+
+}  // namespace
+
+fast_outcome try_levels_fast(int32_t& terms) {
+  if (!bit_row_search::applies()) return fast_outcome::not_taken;
+  bit_row_search s;
+  s.load_rows();
+  return s.run(terms);
+}
