@@ -8,12 +8,12 @@
 // (cheap) and the Lagrangian bound, whose multipliers each node hands down to its
 // children so that a few subgradient steps suffice below the root. Columns whose reduced
 // cost shows they cannot be in a better cover are removed, columns that every better
-// cover must hold are taken, and the node is reduced again. Then it branches on its
-// shortest row: the row's column of least reduced cost is taken in the first child and
-// removed from the chart for the rest of the node, which carries on as above (so a row
-// of k columns is split k ways, each way knowing the columns of the ways before it are
-// out). The root spends long on its bound, interleaving Lagrangian-guided greedy covers
-// to find a good cover early; near the root the guided greedy cover is tried at every
+// cover must hold are taken, and the node is reduced again. Then it branches on the
+// column of least reduced cost, the one the relaxation wants most: the first child takes
+// it, and the rest of the node goes on without it (which raises its bound by that cost)
+// as above. The root of a part finds its first covers greedily and by a dive, improves
+// them by local moves, then spends long on its bound, with a guided greedy cover between
+// the rounds of the ascent; near the root the guided greedy cover is tried at every
 // node. A chart whose live part has shrunk to a fraction of its arrays is copied into a
 // compact one before the search goes deeper, so that no node walks dead entries for long.
 #include "exact/branch_and_bound.h"
@@ -25,6 +25,7 @@
 #include "exact/greedy_cover.h"
 #include "exact/independent_rows.h"
 #include "exact/lagrangian.h"
+#include "exact/local_search.h"
 #include "exact/reduction.h"
 
 bool search_shared::out_of_budget() {
@@ -108,22 +109,29 @@ void record(part_search& s, const std::vector<uint32_t>& extra) {
   if (s.level == 0) s.shared.best = s.limit;
 }
 
-// Completes the path with a greedy cover of the live rows.
-void record_greedy(part_search& s, const std::vector<double>* weights) {
-  std::vector<uint32_t> rest = greedy_cover(s.m, weights);
+// Completes the path with rest (local columns covering the live rows), first improved by
+// local moves when effort allows.
+void record_rest(part_search& s, std::vector<uint32_t> rest, uint64_t effort) {
+  if (effort > 0) {
+    rest = improve_cover(s.m, std::move(rest), effort);
+  }
+  if (rest.empty() && s.m.live_rows > 0) return;
   if (s.chosen.size() + rest.size() >= s.limit) return;
   for (uint32_t& c : rest) c = s.m.column_id[c];
   record(s, rest);
 }
 
+// Completes the path with a greedy cover of the live rows.
+void record_greedy(part_search& s, const std::vector<double>* weights, uint64_t effort = 0) {
+  record_rest(s, greedy_cover(s.m, weights), effort);
+}
+
 void node(part_search& s, int depth);
 
 // Completes the path with a dive.
-void record_dive(part_search& s) {
+void record_dive(part_search& s, uint64_t effort = 0) {
   std::vector<uint32_t> rest = dive_cover(s.m, s.limit - uint32_t(s.chosen.size()), s.reduction);
-  if (rest.empty()) return;
-  for (uint32_t& c : rest) c = s.m.column_id[c];
-  record(s, rest);
+  if (!rest.empty()) record_rest(s, std::move(rest), effort);
 }
 
 // Solves each block of the live chart on its own and records their union.
@@ -217,11 +225,17 @@ bool fix_columns(part_search& s, double bound) {
 
 // The root's bound: a long ascent, with a guided greedy cover between rounds.
 double root_ascent(part_search& s) {
-  double bound = 0;
+  double bound = 0, before = -1;
   for (int round = 0; round < 100; ++round) {
     const double need = double(s.limit - s.chosen.size());
     bound = lagrangian_steps(s.lagrangian, need, 40, 10, 0.002);
     if (bound_ceiling(bound) >= need || s.lagrangian.lambda < 0.002) break;
+    // Five rounds that together raised the bound by less than a thousandth of it: it
+    // has all but converged.
+    if (round % 5 == 0) {
+      if (round > 0 && bound - before < 1e-3 * bound) break;
+      before = bound;
+    }
     s.weights.assign(s.m.columns, 0);
     for (size_t j = 0; j < s.lagrangian.columns.size(); ++j) s.weights[s.lagrangian.columns[j]] = s.lagrangian.cost[j];
     record_greedy(s, &s.weights);
@@ -252,8 +266,10 @@ void node(part_search& s, int depth) {
     if (whole) raise_root_bound(s, s.chosen.size() + independent);
     if (s.chosen.size() + independent >= s.limit) break;
     if (root && first) {
-      record_greedy(s, nullptr);
-      record_dive(s);
+      // The first covers, each walked by local moves for a hundred passes' worth of work.
+      const uint64_t effort = 100 * m.live_entries;
+      record_greedy(s, nullptr, effort);
+      record_dive(s, effort);
     }
     const bool ascent = root && first && s.thorough;
     lagrangian_begin(s.lagrangian, m, s.u, ascent ? 1.0 : 0.25);
