@@ -60,3 +60,28 @@ bool chart_splits(const cover_matrix& m, std::vector<uint32_t>& scratch) {
   walk(m, first, seen, scratch, nullptr);
   return scratch.size() < m.live_rows;
 }
+
+bool gathered_chart_splits(const lagrangian_run& run, std::vector<uint32_t>& scratch) {
+  const size_t rows = run.rows.size(), columns = run.columns.size();
+  if (rows < 2) return false;
+  // scratch: row marks, column marks, then the queue of rows.
+  scratch.assign(rows + columns, 0);
+  std::vector<uint32_t> queue;
+  queue.reserve(rows);
+  queue.push_back(0);
+  scratch[0] = 1;
+  for (size_t head = 0; head < queue.size(); ++head) {
+    const uint32_t r = queue[head];
+    for (uint32_t k = run.row_start[r]; k < run.row_start[r + 1]; ++k) {
+      const uint32_t j = run.row_members[k];
+      if (scratch[rows + j]) continue;
+      scratch[rows + j] = 1;
+      for (uint32_t q = run.start[j]; q < run.start[j + 1]; ++q)
+        if (!scratch[run.members[q]]) {
+          scratch[run.members[q]] = 1;
+          queue.push_back(run.members[q]);
+        }
+    }
+  }
+  return queue.size() < rows;
+}

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "exact/cover_matrix.h"
+#include "exact/lagrangian.h"
 
 /// The live rows and columns of one block.
 struct chart_block {
@@ -18,3 +19,7 @@ std::vector<chart_block> chart_blocks(const cover_matrix& m);
 
 /// Whether the live part of m falls into more than one block; cheaper than chart_blocks.
 bool chart_splits(const cover_matrix& m, std::vector<uint32_t>& scratch);
+
+/// The same test on the live chart as a Lagrangian run gathered it (cheaper still: no
+/// dead entries to skip).
+bool gathered_chart_splits(const lagrangian_run& run, std::vector<uint32_t>& scratch);

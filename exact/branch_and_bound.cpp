@@ -258,21 +258,21 @@ void node(part_search& s, int depth) {
       break;
     }
     const bool whole = root && !s.branched;  // bounds found here hold for the whole part
-    if (chart_splits(m, s.scratch)) {
+    const bool ascent = root && first && s.thorough;
+    lagrangian_begin(s.lagrangian, m, s.u, ascent ? 1.0 : 0.25);
+    if (gathered_chart_splits(s.lagrangian, s.scratch)) {
       solve_blocks(s, whole);
       break;
     }
-    const uint32_t independent = independent_rows_bound(m, s.scratch);
-    if (whole) raise_root_bound(s, s.chosen.size() + independent);
-    if (s.chosen.size() + independent >= s.limit) break;
     if (root && first) {
+      const uint32_t independent = independent_rows_bound(m, s.scratch);
+      if (whole) raise_root_bound(s, s.chosen.size() + independent);
+      if (s.chosen.size() + independent >= s.limit) break;
       // The first covers, each walked by local moves for a hundred passes' worth of work.
       const uint64_t effort = 100 * m.live_entries;
       record_greedy(s, nullptr, effort);
       record_dive(s, effort);
     }
-    const bool ascent = root && first && s.thorough;
-    lagrangian_begin(s.lagrangian, m, s.u, ascent ? 1.0 : 0.25);
     double bound = ascent ? root_ascent(s)
                           : lagrangian_steps(s.lagrangian, double(s.limit - s.chosen.size()), root && first ? 100 : 20,
                                              5, 0.01);
