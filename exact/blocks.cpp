@@ -77,7 +77,7 @@ bool gathered_chart_splits(const lagrangian_run& run, std::vector<uint32_t>& scr
       if (scratch[rows + j]) continue;
       scratch[rows + j] = 1;
       for (uint32_t q = run.start[j]; q < run.start[j + 1]; ++q)
-        if (!scratch[run.members[q]]) {
+        if (run.members[q] < rows && !scratch[run.members[q]]) {
           scratch[run.members[q]] = 1;
           queue.push_back(run.members[q]);
         }

@@ -19,17 +19,16 @@
 
 namespace {
 
-// The sum of u over the rows members[b, e), in four independent chains.
+// The sum of u over the rows members[b, e), in four independent chains (each column's
+// rows are padded to a multiple of four with a row whose multiplier stays 0).
 inline double sum_over(const double* u, const uint32_t* members, uint32_t b, uint32_t e) {
   double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-  uint32_t k = b;
-  for (; k + 4 <= e; k += 4) {
+  for (uint32_t k = b; k < e; k += 4) {
     s0 += u[members[k]];
     s1 += u[members[k + 1]];
     s2 += u[members[k + 2]];
     s3 += u[members[k + 3]];
   }
-  for (; k < e; ++k) s0 += u[members[k]];
   return (s0 + s1) + (s2 + s3);
 }
 
@@ -47,7 +46,8 @@ void lagrangian_begin(lagrangian_run& run, const cover_matrix& m, const std::vec
       local[r] = uint32_t(run.rows.size());
       run.rows.push_back(r);
     }
-  run.members.reserve(m.live_entries);
+  const uint32_t pad = uint32_t(run.rows.size());  // the padding row
+  run.members.reserve(m.live_entries + 3 * size_t(m.live_columns));
   std::vector<uint32_t> starts;
   starts.reserve(size_t(m.live_columns) + 1);
   for (uint32_t c = 0; c < m.columns; ++c) {
@@ -56,23 +56,27 @@ void lagrangian_begin(lagrangian_run& run, const cover_matrix& m, const std::vec
     starts.push_back(uint32_t(run.members.size()));
     for (const uint32_t* p = m.rows_begin(c); p != m.rows_end(c); ++p)
       if (m.row_live[*p]) run.members.push_back(local[*p]);
+    while (run.members.size() % 4) run.members.push_back(pad);
   }
   starts.push_back(uint32_t(run.members.size()));
   run.start.swap(starts);
-  run.row_start.assign(run.rows.size() + 1, 0);
+  run.row_start.assign(run.rows.size() + 2, 0);
   for (uint32_t k : run.members) ++run.row_start[k + 1];
   for (size_t i = 0; i < run.rows.size(); ++i) run.row_start[i + 1] += run.row_start[i];
-  run.row_members.resize(run.members.size());
+  run.row_start.pop_back();
+  run.row_members.resize(run.row_start.back());
   {
     std::vector<uint32_t> fill(run.row_start.begin(), run.row_start.end() - 1);
     for (uint32_t j = 0; j + 1 < run.start.size(); ++j)
-      for (uint32_t k = run.start[j]; k < run.start[j + 1]; ++k) run.row_members[fill[run.members[k]]++] = j;
+      for (uint32_t k = run.start[j]; k < run.start[j + 1]; ++k)
+        if (run.members[k] != pad) run.row_members[fill[run.members[k]]++] = j;
   }
-  run.u.resize(run.rows.size());
+  run.u.resize(run.rows.size() + 1);
   for (size_t i = 0; i < run.rows.size(); ++i) run.u[i] = u[run.rows[i]];
+  run.u[pad] = 0;
   run.best_u = run.u;
-  run.g.assign(run.rows.size(), 0);
-  run.d.assign(run.rows.size(), 0);
+  run.g.assign(run.rows.size() + 1, 0);
+  run.d.assign(run.rows.size() + 1, 0);
   run.cost.assign(run.columns.size(), 0);
   run.best = -1;
   run.last = -1;
@@ -87,14 +91,25 @@ double lagrangian_steps(lagrangian_run& run, double target, int steps, int patie
   double* g = run.g.data();
   double* d = run.d.data();
   const uint32_t* members = run.members.data();
+  // The sums over the rows run in four chains each: a single chain of additions would
+  // wait on itself at every row.
   for (int step = 0; step < steps; ++step) {
-    double value = 0;
-    for (size_t i = 0; i < rows; ++i) value += u[i];
+    double v0 = 0, v1 = 0, v2 = 0, v3 = 0;
+    size_t i = 0;
+    for (; i + 4 <= rows; i += 4) {
+      v0 += u[i];
+      v1 += u[i + 1];
+      v2 += u[i + 2];
+      v3 += u[i + 3];
+    }
+    for (; i < rows; ++i) v0 += u[i];
+    double negative[2] = {0, 0};
     for (size_t j = 0; j < columns; ++j) {
       const double s = 1 - sum_over(u, members, run.start[j], run.start[j + 1]);
       run.cost[j] = s;
-      if (s < 0) value += s;
+      negative[j & 1] += s < 0 ? s : 0;
     }
+    const double value = (v0 + v1) + (v2 + v3) + (negative[0] + negative[1]);
     run.last = value;
     ++run.steps;
     if (value > run.best + 1e-9) {
@@ -110,29 +125,29 @@ double lagrangian_steps(lagrangian_run& run, double target, int steps, int patie
     for (size_t j = 0; j < columns; ++j)
       if (run.cost[j] < 0)
         for (uint32_t k = run.start[j]; k < run.start[j + 1]; ++k) g[members[k]] -= 1;
-    double norm = 0;
-    for (size_t i = 0; i < rows; ++i) {
+    // The projected subgradient, its length and its angle with the last direction.
+    double gg[4] = {0, 0, 0, 0}, gd[4] = {0, 0, 0, 0}, dd[4] = {0, 0, 0, 0};
+    for (i = 0; i < rows; ++i) {
       if (u[i] <= 0 && g[i] < 0) g[i] = 0;
-      norm += g[i] * g[i];
+      gg[i & 3] += g[i] * g[i];
+      gd[i & 3] += g[i] * d[i];
+      dd[i & 3] += d[i] * d[i];
     }
-    if (norm == 0) break;  // the columns of negative cost cover every row exactly once: optimal
+    if ((gg[0] + gg[1]) + (gg[2] + gg[3]) == 0) break;  // the columns of negative cost cover every row once: optimal
     // The step follows the subgradient deflected by the last direction where the two
     // point apart, which damps the zigzag of plain subgradient steps.
-    double gd = 0, dd = 0;
-    for (size_t i = 0; i < rows; ++i) {
-      gd += g[i] * d[i];
-      dd += d[i] * d[i];
-    }
-    const double beta = gd < 0 && dd > 0 ? -gd / dd : 0;
-    norm = 0;
-    for (size_t i = 0; i < rows; ++i) {
+    const double gds = (gd[0] + gd[1]) + (gd[2] + gd[3]), dds = (dd[0] + dd[1]) + (dd[2] + dd[3]);
+    const double beta = gds < 0 && dds > 0 ? -gds / dds : 0;
+    double nn[4] = {0, 0, 0, 0};
+    for (i = 0; i < rows; ++i) {
       d[i] = g[i] + beta * d[i];
       if (u[i] <= 0 && d[i] < 0) d[i] = 0;
-      norm += d[i] * d[i];
+      nn[i & 3] += d[i] * d[i];
     }
+    const double norm = (nn[0] + nn[1]) + (nn[2] + nn[3]);
     if (norm == 0) break;
     const double t = run.lambda * (target - value) / norm;
-    for (size_t i = 0; i < rows; ++i) u[i] = std::max(0.0, u[i] + t * d[i]);
+    for (i = 0; i < rows; ++i) u[i] = std::max(0.0, u[i] + t * d[i]);
   }
   return run.best;
 }
@@ -174,7 +189,7 @@ double lagrangian_polish(lagrangian_run& run, int passes) {
     if (s < 0) value += s;
   }
   if (value > run.best) run.best = value;
-  rc.assign(rows, 0);
+  rc.assign(rows + 1, 0);
   return run.best;
 }
 
