@@ -223,23 +223,49 @@ bool fix_columns(part_search& s, double bound) {
   return changed;
 }
 
-// The root's bound: a long ascent, with a guided greedy cover between rounds.
+// How many subgradient steps make a chunk of about 2^24 entries looked at, so that the
+// budget is checked often enough on huge charts.
+int chunk_steps(const part_search& s, int most) {
+  const uint64_t entries = std::max<uint64_t>(1, s.lagrangian.members.size());
+  return int(std::clamp<uint64_t>((uint64_t(1) << 24) / entries, 1, uint64_t(most)));
+}
+
+// Subgradient steps in chunks, the budget checked between them.
+double bounded_steps(part_search& s, int steps, int patience, double min_lambda) {
+  const double target = double(s.limit - s.chosen.size());
+  const int chunk = chunk_steps(s, steps);
+  double bound = s.lagrangian.best;
+  for (int done = 0; done < steps; done += chunk) {
+    bound = lagrangian_steps(s.lagrangian, target, std::min(chunk, steps - done), patience, min_lambda);
+    if (bound_ceiling(bound) >= bound_ceiling(target) || s.lagrangian.lambda < min_lambda) break;
+    if (done + chunk < steps && s.shared.out_of_budget()) break;
+  }
+  return bound;
+}
+
+// The root's bound: a long ascent, with a guided greedy cover every forty steps.
 double root_ascent(part_search& s) {
   double bound = 0, before = -1;
-  for (int round = 0; round < 100; ++round) {
+  const int chunk = chunk_steps(s, 40);
+  int since_greedy = 0;
+  for (int done = 0; done < 4000; done += chunk) {
     const double need = double(s.limit - s.chosen.size());
-    bound = lagrangian_steps(s.lagrangian, need, 40, 10, 0.002);
+    bound = lagrangian_steps(s.lagrangian, need, chunk, 10, 0.002);
     if (bound_ceiling(bound) >= need || s.lagrangian.lambda < 0.002) break;
-    // Five rounds that together raised the bound by less than a thousandth of it: it
-    // has all but converged.
-    if (round % 5 == 0) {
-      if (round > 0 && bound - before < 1e-3 * bound) break;
+    // Two hundred steps that together raised the bound by less than a thousandth of it:
+    // it has all but converged.
+    if (done % 200 < chunk) {
+      if (done > 0 && bound - before < 1e-3 * bound) break;
       before = bound;
     }
-    s.weights.assign(s.m.columns, 0);
-    for (size_t j = 0; j < s.lagrangian.columns.size(); ++j) s.weights[s.lagrangian.columns[j]] = s.lagrangian.cost[j];
-    record_greedy(s, &s.weights);
     if (s.shared.out_of_budget()) break;
+    if ((since_greedy += chunk) >= 40) {
+      since_greedy = 0;
+      s.weights.assign(s.m.columns, 0);
+      for (size_t j = 0; j < s.lagrangian.columns.size(); ++j)
+        s.weights[s.lagrangian.columns[j]] = s.lagrangian.cost[j];
+      record_greedy(s, &s.weights);
+    }
   }
   return bound;
 }
@@ -251,6 +277,7 @@ void node(part_search& s, int depth) {
   const bool root = depth == 0;
   bool first = true;
   for (;;) {
+    if (!first && s.shared.out_of_budget()) break;
     if (!reduce_chart(m, s.chosen, s.reduction)) break;
     if (s.chosen.size() >= s.limit) break;
     if (m.live_rows == 0) {
@@ -268,14 +295,14 @@ void node(part_search& s, int depth) {
       const uint32_t independent = independent_rows_bound(m, s.scratch);
       if (whole) raise_root_bound(s, s.chosen.size() + independent);
       if (s.chosen.size() + independent >= s.limit) break;
-      // The first covers, each walked by local moves for a hundred passes' worth of work.
-      const uint64_t effort = 100 * m.live_entries;
+      // The first covers, each walked by local moves for a hundred passes' worth of work
+      // (less on huge charts). The dive reduces the chart after every take, which on
+      // huge dense charts costs more than it finds.
+      const uint64_t effort = std::min<uint64_t>(100 * m.live_entries, uint64_t(1) << 24);
       record_greedy(s, nullptr, effort);
-      record_dive(s, effort);
+      if (m.live_entries <= (uint64_t(1) << 20)) record_dive(s, effort);
     }
-    double bound = ascent ? root_ascent(s)
-                          : lagrangian_steps(s.lagrangian, double(s.limit - s.chosen.size()), root && first ? 100 : 20,
-                                             5, 0.01);
+    double bound = ascent ? root_ascent(s) : bounded_steps(s, root && first ? 100 : 20, 5, 0.01);
     if (s.chosen.size() + bound_ceiling(bound) < s.limit) bound = lagrangian_polish(s.lagrangian, 1);
     lagrangian_end(s.lagrangian, s.u, s.reduced);
     if (whole) raise_root_bound(s, s.chosen.size() + bound_ceiling(bound));
