@@ -23,16 +23,29 @@ namespace {
 // The distinct rows of the chart, in their first order, as flat arrays.
 void distinct_rows(const cover_chart& chart, std::vector<uint32_t>& start, std::vector<uint32_t>& columns) {
   size_t slots = 16;
-  while (slots < 2 * chart.rows.size()) slots *= 2;
+  while (slots < 2 * (chart.rows.size() + chart.flat_start.size())) slots *= 2;
   // Each slot: the row's hash in the high half, its number + 1 in the low half (0: empty).
   std::vector<uint64_t> table(slots, 0);
   std::vector<uint32_t> tidy;
   start.assign(1, 0);
   columns.clear();
   uint32_t distinct = 0;
-  for (const auto& row : chart.rows) {
-    const uint32_t* data = row.data();
-    size_t size = row.size();
+  const bool flat = chart.rows.empty();
+  const size_t count = flat ? (chart.flat_start.empty() ? 0 : chart.flat_start.size() - 1) : chart.rows.size();
+  for (size_t index = 0; index < count; ++index) {
+    const uint32_t* row;
+    size_t row_size;
+    if (flat) {
+      const uint32_t b = chart.flat_start[index], e = chart.flat_start[index + 1];
+      if (e < b || e > chart.flat_columns.size()) continue;  // not a row: ignored
+      row = chart.flat_columns.data() + b;
+      row_size = e - b;
+    } else {
+      row = chart.rows[index].data();
+      row_size = chart.rows[index].size();
+    }
+    const uint32_t* data = row;
+    size_t size = row_size;
     // One pass checks the order and hashes.
     uint64_t h = 0x9E3779B97F4A7C15ull ^ size;
     bool clean = size > 0;
@@ -45,8 +58,8 @@ void distinct_rows(const cover_chart& chart, std::vector<uint32_t>& start, std::
     }
     if (!clean) {
       tidy.clear();
-      for (uint32_t c : row)
-        if (c < chart.column_count) tidy.push_back(c);
+      for (size_t i = 0; i < row_size; ++i)
+        if (row[i] < chart.column_count) tidy.push_back(row[i]);
       std::sort(tidy.begin(), tidy.end());
       tidy.erase(std::unique(tidy.begin(), tidy.end()), tidy.end());
       if (tidy.empty()) continue;  // a row no column covers: ignored

@@ -137,6 +137,21 @@ TEST(CoverSearch, ReadsRowsAsSetsAndIgnoresRowsWithoutColumns) {
   EXPECT_TRUE(std::find(s.columns.begin(), s.columns.end(), 1u) != s.columns.end());
 }
 
+TEST(CoverSearch, ReadsTheRowsFromOneArrayAlike) {
+  cover_chart chart = chart_file("prom1_o27.chart");
+  cover_chart flat;
+  flat.column_count = chart.column_count;
+  flat.flat_start.push_back(0);
+  for (const auto& row : chart.rows) {
+    flat.flat_columns.insert(flat.flat_columns.end(), row.begin(), row.end());
+    flat.flat_start.push_back(uint32_t(flat.flat_columns.size()));
+  }
+  const cover_solution a = solve_min_cover(chart, {}), b = solve_min_cover(flat, {});
+  EXPECT_EQ(a.columns, b.columns);
+  EXPECT_EQ(a.nodes, b.nodes);
+  EXPECT_TRUE(b.proven);
+}
+
 TEST(CoverSearch, AnEmptyChartNeedsNoColumn) {
   cover_chart chart;
   chart.column_count = 3;
