@@ -332,7 +332,8 @@ void node(part_search& s, int depth) {
     if (s.shared.stopped) break;
     m.kill_column(column);
   }
-  m.undo(mark);
+  // The part's matrix is thrown away once a cover is found: its root need not tidy up.
+  if (!(root && s.found)) m.undo(mark);
   s.chosen.resize(chosen_mark);
 }
 

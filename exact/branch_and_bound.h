@@ -39,7 +39,9 @@ struct part_answer {
 };
 
 /// Searches for a minimum cover of the live rows of m among the covers of fewer than
-/// limit columns; u holds a starting multiplier for each row of m. level is 0 for the
+/// limit columns; u holds a starting multiplier for each row of m. When it finds a cover,
+/// m is left with kills of the search in it (the caller has no more use for it); else m
+/// is as it was. level is 0 for the
 /// whole chart (whose covers feed the progress reports) and deeper for its blocks;
 /// thorough asks for a long bound at the part's root (a part met deep in the search
 /// starts from multipliers that are nearly right).

@@ -12,13 +12,31 @@
 #include "exact/cover_search.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "exact/branch_and_bound.h"
 #include "exact/cover_matrix.h"
 #include "exact/greedy_cover.h"
 
 namespace {
+
+inline bool same_columns(const uint32_t* a, const uint32_t* b, size_t size) {
+  for (size_t i = 0; i < size; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// A hash of a row in two independent chains (even and odd places).
+inline uint64_t row_hash(const uint32_t* row, size_t size) {
+  uint64_t a = 0x9E3779B97F4A7C15ull ^ size, b = 0xC2B2AE3D27D4EB4Full;
+  size_t i = 0;
+  for (; i + 2 <= size; i += 2) {
+    a = (a ^ row[i]) * 0x100000001B3ull;
+    b = (b ^ row[i + 1]) * 0x100000001B3ull;
+  }
+  if (i < size) a = (a ^ row[i]) * 0x100000001B3ull;
+  const uint64_t h = a ^ (b * 0xFF51AFD7ED558CCDull);
+  return h ^ (h >> 29);
+}
 
 // The distinct rows of the chart, in their first order, as flat arrays.
 void distinct_rows(const cover_chart& chart, std::vector<uint32_t>& start, std::vector<uint32_t>& columns) {
@@ -31,6 +49,8 @@ void distinct_rows(const cover_chart& chart, std::vector<uint32_t>& start, std::
   columns.clear();
   uint32_t distinct = 0;
   const bool flat = chart.rows.empty();
+  const uint32_t* previous_row = nullptr;
+  size_t previous_size = 0;
   const size_t count = flat ? (chart.flat_start.empty() ? 0 : chart.flat_start.size() - 1) : chart.rows.size();
   for (size_t index = 0; index < count; ++index) {
     const uint32_t* row;
@@ -44,18 +64,15 @@ void distinct_rows(const cover_chart& chart, std::vector<uint32_t>& start, std::
       row = chart.rows[index].data();
       row_size = chart.rows[index].size();
     }
+    // Neighbouring minterms often have the same primes: a row like the one before is
+    // dropped without hashing.
+    if (row_size > 0 && row_size == previous_size && same_columns(row, previous_row, row_size)) continue;
+    previous_row = row;
+    previous_size = row_size;
     const uint32_t* data = row;
     size_t size = row_size;
-    // One pass checks the order and hashes.
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ size;
-    bool clean = size > 0;
-    uint32_t previous = 0;
-    for (size_t i = 0; i < size; ++i) {
-      const uint32_t c = data[i];
-      clean &= c < chart.column_count && (i == 0 || previous < c);
-      previous = c;
-      h = (h ^ c) * 0x100000001B3ull;
-    }
+    bool clean = size > 0 && data[size - 1] < chart.column_count;
+    for (size_t i = 1; i < size && clean; ++i) clean = data[i - 1] < data[i];
     if (!clean) {
       tidy.clear();
       for (size_t i = 0; i < row_size; ++i)
@@ -65,18 +82,15 @@ void distinct_rows(const cover_chart& chart, std::vector<uint32_t>& start, std::
       if (tidy.empty()) continue;  // a row no column covers: ignored
       data = tidy.data();
       size = tidy.size();
-      h = 0x9E3779B97F4A7C15ull ^ size;
-      for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 0x100000001B3ull;
     }
-    h ^= h >> 29;
+    const uint64_t h = row_hash(data, size);
     const uint64_t tag = h & 0xFFFFFFFF00000000ull;
     size_t slot = h & (slots - 1);
     bool seen = false;
     for (; table[slot] != 0; slot = (slot + 1) & (slots - 1)) {
       if ((table[slot] & 0xFFFFFFFF00000000ull) != tag) continue;
       const uint32_t d = uint32_t(table[slot]) - 1;
-      if (start[d + 1] - start[d] == size &&
-          std::memcmp(columns.data() + start[d], data, size * sizeof(uint32_t)) == 0) {
+      if (start[d + 1] - start[d] == size && same_columns(columns.data() + start[d], data, size)) {
         seen = true;
         break;
       }
