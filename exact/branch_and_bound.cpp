@@ -286,7 +286,7 @@ void node(part_search& s, int depth) {
     }
     const bool whole = root && !s.branched;  // bounds found here hold for the whole part
     const bool ascent = root && first && s.thorough;
-    lagrangian_begin(s.lagrangian, m, s.u, ascent ? 1.0 : 0.25);
+    lagrangian_begin(s.lagrangian, m, s.u, ascent ? 1.0 : 0.75);
     if (gathered_chart_splits(s.lagrangian, s.scratch)) {
       solve_blocks(s, whole);
       break;
