@@ -302,7 +302,7 @@ void node(part_search& s, int depth) {
       record_greedy(s, nullptr, effort);
       if (m.live_entries <= (uint64_t(1) << 20)) record_dive(s, effort);
     }
-    double bound = ascent ? root_ascent(s) : bounded_steps(s, root && first ? 100 : 20, 5, 0.01);
+    double bound = ascent ? root_ascent(s) : bounded_steps(s, root && first ? 100 : 20, 8, 0.01);
     if (s.chosen.size() + bound_ceiling(bound) < s.limit) bound = lagrangian_polish(s.lagrangian, 1);
     lagrangian_end(s.lagrangian, s.u, s.reduced);
     if (whole) raise_root_bound(s, s.chosen.size() + bound_ceiling(bound));
