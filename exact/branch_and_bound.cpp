@@ -275,7 +275,7 @@ void node(part_search& s, int depth) {
   cover_matrix& m = s.m;
   const size_t mark = m.trail.size(), chosen_mark = s.chosen.size();
   const bool root = depth == 0;
-  bool first = true;
+  bool first = true, fixed = false;
   for (;;) {
     if (!first && s.shared.out_of_budget()) break;
     if (!reduce_chart(m, s.chosen, s.reduction)) break;
@@ -286,11 +286,17 @@ void node(part_search& s, int depth) {
     }
     const bool whole = root && !s.branched;  // bounds found here hold for the whole part
     const bool ascent = root && first && s.thorough;
-    lagrangian_begin(s.lagrangian, m, s.u, ascent ? 1.0 : 0.75);
-    if (gathered_chart_splits(s.lagrangian, s.scratch)) {
-      solve_blocks(s, whole);
-      break;
+    if (fixed) {
+      // Only columns and rows left since the last gathering: bring it up to date.
+      lagrangian_refresh(s.lagrangian, m, 0.75);
+    } else {
+      lagrangian_begin(s.lagrangian, m, s.u, ascent ? 1.0 : 0.75);
+      if (gathered_chart_splits(s.lagrangian, s.scratch)) {
+        solve_blocks(s, whole);
+        break;
+      }
     }
+    fixed = false;
     if (root && first) {
       const uint32_t independent = independent_rows_bound(m, s.scratch);
       if (whole) raise_root_bound(s, s.chosen.size() + independent);
@@ -312,7 +318,10 @@ void node(part_search& s, int depth) {
       if (s.chosen.size() + bound_ceiling(bound) >= s.limit) break;
     }
     first = false;
-    if (fix_columns(s, bound)) continue;
+    if (fix_columns(s, bound)) {
+      fixed = true;
+      continue;
+    }
     if (m.entries() > 4096 && m.live_entries * 4 < m.entries()) {
       solve_blocks(s, whole);
       break;

@@ -78,6 +78,24 @@ void lagrangian_begin(lagrangian_run& run, const cover_matrix& m, const std::vec
   run.g.assign(run.rows.size() + 1, 0);
   run.d.assign(run.rows.size() + 1, 0);
   run.cost.assign(run.columns.size(), 0);
+  run.row_out.assign(run.rows.size() + 1, 0);
+  run.column_out.assign(run.columns.size(), 0);
+  run.best = -1;
+  run.last = -1;
+  run.lambda = lambda;
+  run.stale = 0;
+}
+
+void lagrangian_refresh(lagrangian_run& run, const cover_matrix& m, double lambda) {
+  for (size_t i = 0; i < run.rows.size(); ++i)
+    if (!m.row_live[run.rows[i]]) {
+      run.row_out[i] = 1;
+      run.u[i] = run.best_u[i] = 0;
+    }
+  for (size_t j = 0; j < run.columns.size(); ++j)
+    if (!m.column_live[run.columns[j]]) run.column_out[j] = 1;
+  std::fill(run.d.begin(), run.d.end(), 0.0);
+  run.u = run.best_u;
   run.best = -1;
   run.last = -1;
   run.lambda = lambda;
@@ -105,6 +123,10 @@ double lagrangian_steps(lagrangian_run& run, double target, int steps, int patie
     for (; i < rows; ++i) v0 += u[i];
     double negative[2] = {0, 0};
     for (size_t j = 0; j < columns; ++j) {
+      if (run.column_out[j]) {
+        run.cost[j] = 1;
+        continue;
+      }
       const double s = 1 - sum_over(u, members, run.start[j], run.start[j + 1]);
       run.cost[j] = s;
       negative[j & 1] += s < 0 ? s : 0;
@@ -127,8 +149,9 @@ double lagrangian_steps(lagrangian_run& run, double target, int steps, int patie
         for (uint32_t k = run.start[j]; k < run.start[j + 1]; ++k) g[members[k]] -= 1;
     // The projected subgradient, its length and its angle with the last direction.
     double gg[4] = {0, 0, 0, 0}, gd[4] = {0, 0, 0, 0}, dd[4] = {0, 0, 0, 0};
+    const uint8_t* out = run.row_out.data();
     for (i = 0; i < rows; ++i) {
-      if (u[i] <= 0 && g[i] < 0) g[i] = 0;
+      if ((u[i] <= 0 && g[i] < 0) || out[i]) g[i] = 0;
       gg[i & 3] += g[i] * g[i];
       gd[i & 3] += g[i] * d[i];
       dd[i & 3] += d[i] * d[i];
@@ -161,8 +184,10 @@ double lagrangian_polish(lagrangian_run& run, int passes) {
   for (int pass = 0; pass < passes; ++pass) {
     bool moved = false;
     for (size_t i = 0; i < rows; ++i) {
+      if (run.row_out[i]) continue;
       double a1 = 1e300, a2 = 1e300;
       for (uint32_t k = run.row_start[i]; k < run.row_start[i + 1]; ++k) {
+        if (run.column_out[run.row_members[k]]) continue;
         const double a = rc[run.row_members[k]] + u[i];
         if (a < a1) {
           a2 = a1;
@@ -185,16 +210,19 @@ double lagrangian_polish(lagrangian_run& run, int passes) {
   double value = 0;
   for (size_t i = 0; i < rows; ++i) value += u[i];
   for (size_t j = 0; j < columns; ++j) {
+    if (run.column_out[j]) continue;
     const double s = 1 - sum_over(u.data(), run.members.data(), run.start[j], run.start[j + 1]);
     if (s < 0) value += s;
   }
-  if (value > run.best) run.best = value;
+  run.best = value;  // the bound of the multipliers now kept (never lower, but for rounding)
   rc.assign(rows + 1, 0);
   return run.best;
 }
 
 void lagrangian_end(const lagrangian_run& run, std::vector<double>& u, std::vector<double>& reduced) {
-  for (size_t i = 0; i < run.rows.size(); ++i) u[run.rows[i]] = run.best_u[i];
+  for (size_t i = 0; i < run.rows.size(); ++i)
+    if (!run.row_out[i]) u[run.rows[i]] = run.best_u[i];
   for (size_t j = 0; j < run.columns.size(); ++j)
-    reduced[run.columns[j]] = 1 - sum_over(run.best_u.data(), run.members.data(), run.start[j], run.start[j + 1]);
+    if (!run.column_out[j])
+      reduced[run.columns[j]] = 1 - sum_over(run.best_u.data(), run.members.data(), run.start[j], run.start[j + 1]);
 }

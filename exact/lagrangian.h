@@ -14,6 +14,7 @@ struct lagrangian_run {
   std::vector<uint32_t> row_start, row_members;  // the same, row by row
   std::vector<double> u, best_u, g, d;  // multipliers, the best ones, subgradient, direction
   std::vector<double> cost;  // per gathered column: its reduced cost at the last u evaluated
+  std::vector<uint8_t> row_out, column_out;  // gathered rows and columns that have left since
   double best = 0;           // the best bound seen
   double last = 0;           // the bound at the last u evaluated
   double lambda = 1;
@@ -25,6 +26,11 @@ struct lagrangian_run {
 /// row); lambda is the first step factor.
 void lagrangian_begin(lagrangian_run& run, const cover_matrix& m, const std::vector<double>& u, double lambda);
 
+/// Brings a gathered run up to date after m lost rows or columns (and nothing came back):
+/// those that left stay in the arrays but count no more (their multipliers stay 0). The
+/// step factor starts again at lambda.
+void lagrangian_refresh(lagrangian_run& run, const cover_matrix& m, double lambda);
+
 /// Takes at most steps subgradient steps aimed at target (the bound wanted) and returns the
 /// best bound seen: for any multipliers u >= 0, the sum of u over the rows plus, over the
 /// columns, the negative parts of 1 minus the sum of u over the column's rows is at most
@@ -35,7 +41,8 @@ double lagrangian_steps(lagrangian_run& run, double target, int steps, int patie
 
 /// Raises the best bound by coordinate ascent from the best multipliers: each row's
 /// multiplier in turn moves to where the bound is highest with the others held (between
-/// the two smallest costs its columns would have without it). Returns the best bound.
+/// the two smallest costs its columns would have without it). Returns the bound of the
+/// best multipliers so changed.
 double lagrangian_polish(lagrangian_run& run, int passes);
 
 /// Writes the best multipliers back into u and the reduced cost of every gathered column
