@@ -75,6 +75,7 @@ struct part_search {
   std::vector<uint32_t> scratch;
   uint32_t root_bound = 0;
   bool branched = false;  // the root has branched: later bounds hold for a part of the search only
+  std::function<void(const std::vector<uint32_t>&)> report;  // the caller's, for each better cover
 };
 
 size_t scratch_bytes(const part_search& s) {
@@ -107,6 +108,7 @@ void record(part_search& s, const std::vector<uint32_t>& extra) {
   s.limit = uint32_t(total);
   s.found = true;
   if (s.level == 0) s.shared.best = s.limit;
+  if (s.report) s.report(s.best);
 }
 
 // Completes the path with rest (local columns covering the live rows), first improved by
@@ -143,6 +145,7 @@ void solve_blocks(part_search& s, bool root) {
     uint32_t bound;
     part_answer answer;
     bool done = false;
+    std::vector<uint32_t> fallback;  // a greedy cover, chart numbers, when one was wanted
   };
   std::vector<piece> pieces(blocks.size());
   uint64_t sum = 0;
@@ -158,6 +161,14 @@ void solve_blocks(part_search& s, bool root) {
   size_t bytes = 0;
   for (const piece& p : pieces) bytes += p.matrix.bytes();
   s.shared.add_bytes(bytes);
+  // The best cover known of block j: the one its search found, else a greedy one.
+  auto cover_of = [&](size_t j) -> const std::vector<uint32_t>& {
+    piece& p = pieces[j];
+    if (p.done && p.answer.found) return p.answer.columns;
+    if (p.fallback.empty())
+      for (uint32_t c : greedy_cover(p.matrix, nullptr)) p.fallback.push_back(p.matrix.column_id[c]);
+    return p.fallback;
+  };
   const uint64_t need = s.limit - s.chosen.size();
   uint64_t used = 0;
   bool ok = true;
@@ -171,7 +182,15 @@ void solve_blocks(part_search& s, bool root) {
     }
     std::vector<double> u(blocks[i].rows.size());
     for (size_t k = 0; k < u.size(); ++k) u[k] = s.u[blocks[i].rows[k]];
-    p.answer = solve_part(p.matrix, uint32_t(need - used - sum), std::move(u), s.shared, s.level + 1, root);
+    // Each better cover of this block, with the covers of the others (found, or greedy for
+    // those still to come), is a better cover of the node.
+    auto report = [&, i](const std::vector<uint32_t>& cover) {
+      std::vector<uint32_t> whole = cover;
+      for (size_t j = 0; j < pieces.size(); ++j)
+        if (j != i) whole.insert(whole.end(), cover_of(j).begin(), cover_of(j).end());
+      record(s, whole);
+    };
+    p.answer = solve_part(p.matrix, uint32_t(need - used - sum), std::move(u), s.shared, s.level + 1, root, report);
     p.done = true;
     if (!p.answer.found) {
       ok = false;
@@ -185,13 +204,7 @@ void solve_blocks(part_search& s, bool root) {
   } else if (s.shared.stopped) {
     // Cut short: the best that the blocks found, greedy covers for the others.
     extra.clear();
-    for (piece& p : pieces) {
-      if (p.done && p.answer.found) {
-        extra.insert(extra.end(), p.answer.columns.begin(), p.answer.columns.end());
-      } else {
-        for (uint32_t c : greedy_cover(p.matrix, nullptr)) extra.push_back(p.matrix.column_id[c]);
-      }
-    }
+    for (size_t j = 0; j < pieces.size(); ++j) extra.insert(extra.end(), cover_of(j).begin(), cover_of(j).end());
     record(s, extra);
   }
   if (root) {
@@ -349,8 +362,8 @@ void node(part_search& s, int depth) {
 }  // namespace
 
 part_answer solve_part(cover_matrix& m, uint32_t limit, std::vector<double> u, search_shared& shared, int level,
-                       bool thorough) {
-  part_search s{m, shared, level, thorough, limit, false, {}, {}, {}, {}, {}, {}, {}, {}};
+                       bool thorough, const std::function<void(const std::vector<uint32_t>&)>& report) {
+  part_search s{m, shared, level, thorough, limit, false, {}, {}, {}, {}, {}, {}, {}, {}, 0, false, report};
   s.u = std::move(u);
   s.reduced.assign(m.columns, 0);
   m.touch_all();

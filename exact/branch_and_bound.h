@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "exact/cover_matrix.h"
@@ -44,6 +45,8 @@ struct part_answer {
 /// is as it was. level is 0 for the
 /// whole chart (whose covers feed the progress reports) and deeper for its blocks;
 /// thorough asks for a long bound at the part's root (a part met deep in the search
-/// starts from multipliers that are nearly right).
+/// starts from multipliers that are nearly right). report, when set, is called with each
+/// better cover the part finds (chart numbers), so that the caller's best cover of the
+/// whole can follow it while the search runs.
 part_answer solve_part(cover_matrix& m, uint32_t limit, std::vector<double> u, search_shared& shared, int level,
-                       bool thorough);
+                       bool thorough, const std::function<void(const std::vector<uint32_t>&)>& report = {});
