@@ -76,16 +76,23 @@ struct part_search {
   uint32_t root_bound = 0;
   bool branched = false;  // the root has branched: later bounds hold for a part of the search only
   std::function<void(const std::vector<uint32_t>&)> report;  // the caller's, for each better cover
+  size_t counted = 0;     // the bytes of this part in the shared count
 };
 
-size_t scratch_bytes(const part_search& s) {
-  return (s.u.capacity() + s.reduced.capacity() + s.weights.capacity() + s.lagrangian.u.capacity() +
-          s.lagrangian.best_u.capacity() + s.lagrangian.g.capacity() + s.lagrangian.cost.capacity()) *
-             sizeof(double) +
-         (s.lagrangian.rows.capacity() + s.lagrangian.columns.capacity() + s.lagrangian.start.capacity() +
-          s.lagrangian.members.capacity() + s.scratch.capacity() + s.reduction.stamp.capacity() +
-          s.chosen.capacity() + s.best.capacity()) *
-             sizeof(uint32_t);
+// Brings the shared memory count up to date with the part's working arrays (its matrix's
+// trail, which grows with the search, included).
+void account(part_search& s) {
+  const size_t now = (s.u.capacity() + s.reduced.capacity() + s.weights.capacity()) * sizeof(double) +
+                     (s.scratch.capacity() + s.reduction.stamp.capacity() + s.reduction.rows.capacity() +
+                      s.reduction.columns.capacity() + s.chosen.capacity() + s.best.capacity() +
+                      s.m.trail.capacity()) *
+                         sizeof(uint32_t) +
+                     lagrangian_bytes(s.lagrangian);
+  if (now > s.counted)
+    s.shared.add_bytes(now - s.counted);
+  else
+    s.shared.remove_bytes(s.counted - now);
+  s.counted = now;
 }
 
 // Raises the part's proven bound (a bound found after columns were fixed against the
@@ -128,8 +135,6 @@ void record_greedy(part_search& s, const std::vector<double>* weights, uint64_t 
   record_rest(s, greedy_cover(s.m, weights), effort);
 }
 
-void node(part_search& s, int depth);
-
 // Completes the path with a dive.
 void record_dive(part_search& s, uint64_t effort = 0) {
   std::vector<uint32_t> rest = dive_cover(s.m, s.limit - uint32_t(s.chosen.size()), s.reduction);
@@ -158,6 +163,7 @@ void solve_blocks(part_search& s, bool root) {
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(),
                    [&](size_t a, size_t b) { return pieces[a].matrix.entries() < pieces[b].matrix.entries(); });
+  account(s);
   size_t bytes = 0;
   for (const piece& p : pieces) bytes += p.matrix.bytes();
   s.shared.add_bytes(bytes);
@@ -363,16 +369,14 @@ void node(part_search& s, int depth) {
 
 part_answer solve_part(cover_matrix& m, uint32_t limit, std::vector<double> u, search_shared& shared, int level,
                        bool thorough, const std::function<void(const std::vector<uint32_t>&)>& report) {
-  part_search s{m, shared, level, thorough, limit, false, {}, {}, {}, {}, {}, {}, {}, {}, 0, false, report};
+  part_search s{m, shared, level, thorough, limit, false, {}, {}, {}, {}, {}, {}, {}, {}, 0, false, report, 0};
   s.u = std::move(u);
   s.reduced.assign(m.columns, 0);
   m.touch_all();
-  const size_t bytes = scratch_bytes(s);
-  shared.add_bytes(bytes);
+  account(s);
   node(s, 0);
-  const size_t grown = scratch_bytes(s);
-  shared.add_bytes(grown - std::min(grown, bytes));
-  shared.remove_bytes(std::max(grown, bytes));
+  account(s);
+  shared.remove_bytes(s.counted);
   part_answer a;
   a.found = s.found;
   a.columns = std::move(s.best);

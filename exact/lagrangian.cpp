@@ -34,6 +34,15 @@ inline double sum_over(const double* u, const uint32_t* members, uint32_t b, uin
 
 }  // namespace
 
+size_t lagrangian_bytes(const lagrangian_run& run) {
+  return (run.rows.capacity() + run.columns.capacity() + run.start.capacity() + run.members.capacity() +
+          run.row_start.capacity() + run.row_members.capacity()) *
+             sizeof(uint32_t) +
+         (run.u.capacity() + run.best_u.capacity() + run.g.capacity() + run.d.capacity() + run.cost.capacity()) *
+             sizeof(double) +
+         run.row_out.capacity() + run.column_out.capacity();
+}
+
 void lagrangian_begin(lagrangian_run& run, const cover_matrix& m, const std::vector<double>& u, double lambda) {
   run.rows.clear();
   run.columns.clear();

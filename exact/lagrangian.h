@@ -1,5 +1,6 @@
 // The Lagrangian lower bound and its multipliers.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct lagrangian_run {
   int stale = 0;
   uint64_t steps = 0;
 };
+
+/// The bytes a run holds.
+size_t lagrangian_bytes(const lagrangian_run& run);
 
 /// Gathers the live part of m with the multipliers of its rows (u is indexed by matrix
 /// row); lambda is the first step factor.
