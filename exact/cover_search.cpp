@@ -16,6 +16,7 @@
 #include "exact/branch_and_bound.h"
 #include "exact/cover_matrix.h"
 #include "exact/greedy_cover.h"
+#include "exact/independent_rows.h"
 
 namespace {
 
@@ -137,10 +138,12 @@ cover_solution solve_min_cover(const cover_chart& chart, const cover_budget& bud
   }
   part_answer a = solve_part(m, used + 1, std::move(u), shared, 0, true);
   if (!a.found) {
-    // Stopped before any cover was found: a greedy one.
+    // Stopped before any cover was found: a greedy one, and the independent rows for a bound.
     a.columns.clear();
     for (uint32_t c : greedy_cover(m, nullptr)) a.columns.push_back(m.column_id[c]);
     std::sort(a.columns.begin(), a.columns.end());
+    std::vector<uint32_t> scratch;
+    a.lower_bound = std::max(a.lower_bound, independent_rows_bound(m, scratch));
   }
   cover_solution solution;
   solution.columns = std::move(a.columns);

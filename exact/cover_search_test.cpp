@@ -233,11 +233,13 @@ TEST(CoverSearch, ACutSearchGivesACompleteCoverAndAValidBound) {
   EXPECT_GE(s.columns.size(), minimum);
   EXPECT_LE(s.lower_bound, minimum);
   EXPECT_EQ(s.proven, s.lower_bound == s.columns.size());
-  // Set before the start: the search does nothing but still covers.
+  // Set before the start: the search does nothing but still covers, with a bound.
   budget.stop = &stop;
   s = solve_min_cover(chart, budget);
   EXPECT_TRUE(chart_covered(chart, s.columns));
   EXPECT_FALSE(s.proven);
+  EXPECT_GT(s.lower_bound, 0u);
+  EXPECT_LE(s.lower_bound, minimum);
 }
 
 TEST(CoverSearch, TheSameChartGivesTheSameColumnsOnAnyThread) {
