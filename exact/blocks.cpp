@@ -15,7 +15,7 @@ namespace {
 // Walks the block of row start, appending its rows and columns; seen marks rows (first
 // m.rows entries) and columns (after them).
 void walk(const cover_matrix& m, uint32_t start, std::vector<uint8_t>& seen, std::vector<uint32_t>& rows,
-          std::vector<uint32_t>* columns) {
+          std::vector<uint32_t>& columns) {
   size_t head = rows.size();
   rows.push_back(start);
   seen[start] = 1;
@@ -25,7 +25,7 @@ void walk(const cover_matrix& m, uint32_t start, std::vector<uint8_t>& seen, std
       uint32_t c = *p;
       if (!m.column_live[c] || seen[m.rows + c]) continue;
       seen[m.rows + c] = 1;
-      if (columns) columns->push_back(c);
+      columns.push_back(c);
       for (const uint32_t* q = m.rows_begin(c); q != m.rows_end(c); ++q)
         if (m.row_live[*q] && !seen[*q]) {
           seen[*q] = 1;
@@ -43,22 +43,12 @@ std::vector<chart_block> chart_blocks(const cover_matrix& m) {
   for (uint32_t r = 0; r < m.rows; ++r) {
     if (!m.row_live[r] || seen[r]) continue;
     chart_block b;
-    walk(m, r, seen, b.rows, &b.columns);
+    walk(m, r, seen, b.rows, b.columns);
     std::sort(b.rows.begin(), b.rows.end());
     std::sort(b.columns.begin(), b.columns.end());
     blocks.push_back(std::move(b));
   }
   return blocks;
-}
-
-bool chart_splits(const cover_matrix& m, std::vector<uint32_t>& scratch) {
-  if (m.live_rows < 2) return false;
-  std::vector<uint8_t> seen(size_t(m.rows) + m.columns, 0);
-  uint32_t first = 0;
-  while (!m.row_live[first]) ++first;
-  scratch.clear();
-  walk(m, first, seen, scratch, nullptr);
-  return scratch.size() < m.live_rows;
 }
 
 bool gathered_chart_splits(const lagrangian_run& run, std::vector<uint32_t>& scratch) {

@@ -17,9 +17,6 @@ struct chart_block {
 /// belongs to no block.
 std::vector<chart_block> chart_blocks(const cover_matrix& m);
 
-/// Whether the live part of m falls into more than one block; cheaper than chart_blocks.
-bool chart_splits(const cover_matrix& m, std::vector<uint32_t>& scratch);
-
-/// The same test on the live chart as a Lagrangian run gathered it (cheaper still: no
-/// dead entries to skip).
+/// Whether the live chart, as a Lagrangian run gathered it, falls into more than one
+/// block; cheaper than chart_blocks (no dead entries to skip, no lists to build).
 bool gathered_chart_splits(const lagrangian_run& run, std::vector<uint32_t>& scratch);

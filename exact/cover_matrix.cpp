@@ -126,25 +126,6 @@ void cover_matrix::touch_all() {
     }
 }
 
-cover_matrix make_cover_matrix(uint32_t columns, const std::vector<std::vector<uint32_t>>& rows,
-                               std::vector<uint32_t> ids) {
-  cover_matrix m;
-  m.rows = uint32_t(rows.size());
-  m.columns = columns;
-  m.column_id = std::move(ids);
-  m.row_start.reserve(rows.size() + 1);
-  m.row_start.push_back(0);
-  size_t total = 0;
-  for (const auto& row : rows) total += row.size();
-  m.row_columns.reserve(total);
-  for (const auto& row : rows) {
-    m.row_columns.insert(m.row_columns.end(), row.begin(), row.end());
-    m.row_start.push_back(uint32_t(m.row_columns.size()));
-  }
-  finish(m);
-  return m;
-}
-
 cover_matrix make_cover_matrix(uint32_t columns, std::vector<uint32_t> row_start, std::vector<uint32_t> row_columns,
                                std::vector<uint32_t> ids) {
   cover_matrix m;

@@ -83,11 +83,8 @@ cover_side row_side(cover_matrix& m);
 cover_side column_side(cover_matrix& m);
 
 /// A matrix of the given rows (local column numbers below columns, ascending) with every
-/// row and column live; ids gives the chart's number of each local column.
-cover_matrix make_cover_matrix(uint32_t columns, const std::vector<std::vector<uint32_t>>& rows,
-                               std::vector<uint32_t> ids);
-
-/// The same from flat arrays: row r holds row_columns[row_start[r] .. row_start[r + 1]).
+/// row and column live: row r holds row_columns[row_start[r] .. row_start[r + 1]); ids
+/// gives the chart's number of each local column.
 cover_matrix make_cover_matrix(uint32_t columns, std::vector<uint32_t> row_start, std::vector<uint32_t> row_columns,
                                std::vector<uint32_t> ids);
 

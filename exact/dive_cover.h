@@ -8,7 +8,7 @@
 
 /// A cover of the live rows of m of fewer than limit columns, as local column numbers, or
 /// an empty list when the dive reaches limit. The dive takes, again and again, the column
-/// of the shortest live row that covers the most live rows (the lowest among equals) and
-/// reduces the chart after each take. m must have no touched
-/// rows or columns; it is left as it was.
+/// of a shortest live row that covers the most live rows (the lowest among equals) and
+/// reduces the chart after each take. m must have no touched rows or columns; it is left
+/// as it was.
 std::vector<uint32_t> dive_cover(cover_matrix& m, uint32_t limit, reduction_scratch& scratch);

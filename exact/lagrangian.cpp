@@ -189,7 +189,8 @@ double lagrangian_polish(lagrangian_run& run, int passes) {
   std::vector<double>& u = run.best_u;
   std::vector<double>& rc = run.g;  // borrowed: per column here
   rc.assign(columns, 1.0);
-  for (size_t j = 0; j < columns; ++j) rc[j] = 1 - sum_over(u.data(), run.members.data(), run.start[j], run.start[j + 1]);
+  for (size_t j = 0; j < columns; ++j)
+    rc[j] = 1 - sum_over(u.data(), run.members.data(), run.start[j], run.start[j + 1]);
   for (int pass = 0; pass < passes; ++pass) {
     bool moved = false;
     for (size_t i = 0; i < rows; ++i) {

@@ -55,7 +55,8 @@ struct walk_state {
 }  // namespace
 
 std::vector<uint32_t> improve_cover(const cover_matrix& m, std::vector<uint32_t> cover, uint64_t effort) {
-  walk_state w{m, std::vector<uint8_t>(m.columns, 0), std::vector<uint32_t>(m.rows, 0), std::vector<uint32_t>(m.rows, 0)};
+  walk_state w{m, std::vector<uint8_t>(m.columns, 0), std::vector<uint32_t>(m.rows, 0),
+               std::vector<uint32_t>(m.rows, 0)};
   std::sort(cover.begin(), cover.end());
   for (uint32_t c : cover) w.add(c);
   std::vector<uint32_t> chosen = cover, best = cover;

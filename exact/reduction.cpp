@@ -87,7 +87,10 @@ bool reduce_chart(cover_matrix& m, std::vector<uint32_t>& taken, reduction_scrat
     for (uint32_t c : s.columns)
       if (m.column_live[c] && m.column_size[c] >= 1) {
         bool inside = false;
-        for_each_container(column_side(m), row_side(m), c, s, [&](uint32_t) { return !(inside = true); });
+        for_each_container(column_side(m), row_side(m), c, s, [&](uint32_t) {
+          inside = true;
+          return false;
+        });
         if (inside) m.kill_column(c);
       }
   }

@@ -17,6 +17,6 @@ struct reduction_scratch {
 /// appended to taken, as a local column number); a column with no live row leaves; a row
 /// holding every live column of another row closes (covering the other covers it); a
 /// column whose live rows all lie in another live column leaves (the other does as well).
-/// Of two equal rows or columns the one examined first stays. False when a row has lost
-/// its last column: there is no cover.
+/// Of two equal rows the one examined first stays; of two equal columns the one examined
+/// first leaves. False when a row has lost its last column: there is no cover.
 bool reduce_chart(cover_matrix& m, std::vector<uint32_t>& taken, reduction_scratch& s);
