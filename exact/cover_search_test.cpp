@@ -233,6 +233,23 @@ TEST(CoverSearch, ACutSearchGivesACompleteCoverAndAValidBound) {
   EXPECT_GE(s.columns.size(), minimum);
   EXPECT_LE(s.lower_bound, minimum);
   EXPECT_EQ(s.proven, s.lower_bound == s.columns.size());
+  // Three copies side by side (three blocks): cut while the first is searched, the
+  // others are covered greedily.
+  cover_chart triple;
+  triple.column_count = 3 * chart.column_count;
+  for (uint32_t copy = 0; copy < 3; ++copy)
+    for (const auto& row : chart.rows) {
+      std::vector<uint32_t> shifted;
+      for (uint32_t c : row) shifted.push_back(c + copy * chart.column_count);
+      triple.rows.push_back(shifted);
+    }
+  cover_budget soon;
+  soon.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  s = solve_min_cover(triple, soon);
+  EXPECT_TRUE(chart_covered(triple, s.columns));
+  EXPECT_GE(s.columns.size(), 3 * minimum);
+  EXPECT_LE(s.lower_bound, 3 * minimum);
+  EXPECT_GT(s.lower_bound, 0u);
   // Set before the start: the search does nothing but still covers, with a bound.
   budget.stop = &stop;
   s = solve_min_cover(chart, budget);
