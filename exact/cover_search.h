@@ -12,6 +12,10 @@
 struct cover_chart {
   uint32_t column_count = 0;                // columns 0 .. column_count-1 (the primes)
   std::vector<std::vector<uint32_t>> rows;  // each row: the columns covering it, ascending, non-empty
+  /// The rows in one array instead, which spares a caller with tens of thousands of rows
+  /// as many allocations: row r is flat_columns[flat_start[r] .. flat_start[r + 1]).
+  /// Read only when rows is empty (flat_start then holds the row count + 1 offsets).
+  std::vector<uint32_t> flat_start, flat_columns;
 };
 
 struct cover_progress {
