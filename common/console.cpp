@@ -60,23 +60,64 @@ const char* jp(const char* utf8) {
   return it->second.c_str();
 }
 
+namespace {
+
+std::string* copy_target = nullptr;
+
+void write_formatted(const char* format, va_list args) {
+  if (copy_target == nullptr) {
+    std::vfprintf(stdout, format, args);
+    return;
+  }
+  char small[512];
+  va_list again;
+  va_copy(again, args);
+  int n = std::vsnprintf(small, sizeof small, format, args);
+  if (n < 0) {
+    va_end(again);
+    return;
+  }
+  if (size_t(n) < sizeof small) {
+    con_write(small, size_t(n));
+  } else {
+    std::string large(size_t(n) + 1, '\0');
+    std::vsnprintf(large.data(), large.size(), format, again);
+    con_write(large.data(), size_t(n));
+  }
+  va_end(again);
+}
+
+}  // namespace
+
+void console_copy_to(std::string* copy) { copy_target = copy; }
+
+void con_write(const char* bytes, size_t size) {
+  std::fwrite(bytes, 1, size, stdout);
+  if (copy_target != nullptr) copy_target->append(bytes, size);
+}
+
+void con_char(char c) {
+  std::putc(c, stdout);
+  if (copy_target != nullptr) copy_target->push_back(c);
+}
+
 void con_printf(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vfprintf(stdout, format, args);
+  write_formatted(format, args);
   va_end(args);
 }
 
 void con_printf_jp(const char* utf8_format, ...) {
   va_list args;
   va_start(args, utf8_format);
-  std::vfprintf(stdout, jp(utf8_format), args);
+  write_formatted(jp(utf8_format), args);
   va_end(args);
 }
 
-void con_text(const char* text) { std::fputs(text, stdout); }
+void con_text(const char* text) { con_write(text, std::strlen(text)); }
 
-void con_text_jp(const char* utf8_text) { std::fputs(jp(utf8_text), stdout); }
+void con_text_jp(const char* utf8_text) { con_text(jp(utf8_text)); }
 
 void con_flush() { std::fflush(stdout); }
 

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 /// Sets up the buffering of standard output. Called once at start-up.
 void console_open();
@@ -29,7 +30,15 @@ void con_text(const char* text);
 void con_text_jp(const char* utf8_text);
 
 /// Writes one character.
-inline void con_char(char c) { std::putc(c, stdout); }
+void con_char(char c);
+
+/// Writes bytes as they stand (text the console wrote before, already in CP932).
+void con_write(const char* bytes, size_t size);
+
+/// From now on a copy of everything the console writes is appended to *copy as well (null:
+/// no copy). Only the console's own text is copied, not what other writers put on
+/// standard output.
+void console_copy_to(std::string* copy);
 
 /// Flushes standard output.
 void con_flush();

@@ -22,6 +22,7 @@
 #include "common/keyboard.h"
 #include "common/options.h"
 #include "driver/command_line.h"
+#include "driver/replay.h"
 #include "input/reader.h"
 #include "input/table_text.h"
 #include "minimise/chart.h"
@@ -87,20 +88,49 @@ bool extract_primes() {
   return true;
 }
 
+// Stage s of output o: replayed when an earlier attempt kept it, else done (work returns
+// false when the attempt must restart) and kept for the attempts after this one.
+template <class Work>
+bool run_stage(stage s, int32_t o, Work work) {
+  if (replay_stage(s, o)) return true;
+  keep_stage_begin(s, o);
+  const bool ok = work();
+  keep_stage_end(ok);
+  return ok;
+}
+
+// The reading of the table; a failure ends the run.
+void read_table(char** argv) {
+  run_stage(stage::reading, 0, [argv] {
+    if (read_truth_table(argv) == 1) end_run(1);
+    if (count_in > max_inputs) {
+      con_printf("too many inputs (%d > %d) !!\n", count_in, max_inputs);
+      end_run(1);
+    }
+    return true;
+  });
+}
+
 // Every output of this attempt: false when the attempt must restart.
 bool analyse_outputs(bool& refused) {
   const bool listing = option(opt_quine_list);
   for (int32_t i = 0; i < count_out; ++i) {
     current_output = i;
-    if (listing) con_printf("\n========== op 1     %2d ========================\n\n", i);
-    build_initial_terms(i);
-    if (overflow_flag) return false;
-    con_printf_jp("@@ No.%d 主項を抽出\n", i);
-    if (!extract_primes()) return false;
-    if (listing) con_printf("\n========== op 2     %2d =========================\n\n", i);
-    con_printf_jp("@@ No.%d 主項から必要項を選択\n", i);
-    select_necessary_terms();
-    if (overflow_flag) return false;
+    const bool op1_done = run_stage(stage::op1, i, [i, listing] {
+      if (listing) con_printf("\n========== op 1     %2d ========================\n\n", i);
+      build_initial_terms(i);
+      if (overflow_flag) return false;
+      con_printf_jp("@@ No.%d 主項を抽出\n", i);
+      return extract_primes();
+    });
+    if (!op1_done) return false;
+    const bool op2_done = run_stage(stage::op2, i, [i, listing] {
+      if (listing) con_printf("\n========== op 2     %2d =========================\n\n", i);
+      con_printf_jp("@@ No.%d 主項から必要項を選択\n", i);
+      select_necessary_terms();
+      return !overflow_flag;
+    });
+    if (!op2_done) return false;
     if (listing) con_printf("\n========== op 3     %2d =========================\n\n", i);
     con_printf_jp("@@ No.%d 論理式変換\n\n", i);
     if (output_refused) {
@@ -125,6 +155,7 @@ void run_jol(int argc, char** argv) {
   std::memset(output_file_name, 0, sizeof output_file_name);
   output_start_length = 0;
   forget_table_text();
+  forget_kept_work();
   xms_free();
   xms_size_kb = uint16_t(xms_query_free());
   set_default_limits();
@@ -162,11 +193,8 @@ void run_jol(int argc, char** argv) {
       con_text("not enough XMS memory !!\n");
       end_run(1);
     }
-    if (read_truth_table(argv) == 1) end_run(1);
-    if (count_in > max_inputs) {
-      con_printf("too many inputs (%d > %d) !!\n", count_in, max_inputs);
-      end_run(1);
-    }
+    begin_attempt_kept_work(option(opt_open));
+    read_table(argv);
     if (option(opt_abel)) {
       if (option(opt_output_file))
         write_abel_header();
