@@ -23,10 +23,6 @@ int32_t minterm_count = 0;
 bool uncovered = false;
 bool output_refused = false;
 
-namespace {
-
-// Pass 1: the minterm numbers of every prime into DB00, their count into DB19. False when
-// the output had to be refused.
 bool expand_primes() {
   for (int32_t p = 0; p < prime_count; ++p) {
     uint16_t base = 0;
@@ -64,23 +60,30 @@ bool expand_primes() {
   return true;
 }
 
-// Pass 2: every minterm of every prime, in prime order, into DB17. Returns their number.
-uint32_t list_occurrences() {
-  uint32_t occurrences = 0;
+void list_occurrences(uint32_t& occurrences) {
+  occurrences = 0;
   for (int32_t p = 0; p < prime_count; ++p) {
     uint32_t n = db19_get(p);
     for (uint32_t t = 0; t < n; ++t) db17_put(occurrences++, db00_get(p, t));
   }
-  return occurrences;
 }
 
-// Pass 4, first half: the distinct minterms, in order of first appearance, into DB08.
+void clear_repeat_marks(uint32_t occurrences) {
+  for (uint32_t j = 0; j < occurrences; ++j) db18_put(j, 0);
+}
+
 void collect_distinct_minterms(uint32_t occurrences) {
   for (uint32_t i = 0; i < occurrences; ++i)
     if (db18_get(i) == 0) db08_put(minterm_count++, db17_get(i));
 }
 
-}  // namespace
+void reset_term_states() {
+  for (int32_t p = 0; p < prime_count; ++p) db15_put(p, term_out);
+}
+
+void clear_covered_marks() {
+  for (int32_t m = 0; m < minterm_count; ++m) db09_put(m, 0);
+}
 
 void list_chart(const char* label) {
   con_text("no  val    ");
@@ -101,7 +104,7 @@ uint32_t chart_words() { return prime_count > 0 ? uint32_t(prime_count - 1) / 8 
 uint16_t last_word_flags() { return uint16_t((1u << ((prime_count - 1) % 8 + 1)) - 1); }
 
 void mark_covered_minterms() {
-  for (int32_t m = 0; m < minterm_count; ++m) db09_put(m, 0);
+  fast_or_straightforward(clear_covered_marks_fast, clear_covered_marks);
   if (overflow_flag) return;  // the next pass start stops; nothing here would show
   fast_or_straightforward(find_covered_minterms_fast, find_covered_minterms);
 }
@@ -162,26 +165,30 @@ bool chart_and_essential_primes() {
   minterm_count = 0;
 
   if (!pass_start("%u pass 1 \n")) return false;
-  if (!expand_primes()) return false;
+  if (!fast_or_straightforward(expand_primes_fast, expand_primes)) return false;
 
   if (!pass_start("%u pass 2\n")) return false;
-  const uint32_t occurrences = list_occurrences();
+  uint32_t occurrences = 0;
+  fast_or_straightforward([&] { return list_occurrences_fast(occurrences); },
+                          [&] { list_occurrences(occurrences); });
 
   if (!pass_start("%u pass 3\n")) return false;
-  for (uint32_t j = 0; j < occurrences; ++j) db18_put(j, 0);
+  fast_or_straightforward([=] { return clear_repeat_marks_fast(occurrences); },
+                          [=] { clear_repeat_marks(occurrences); });
   if (!fast_or_straightforward([occurrences] { return mark_repeated_minterms_fast(occurrences); },
                                [occurrences] { return mark_repeated_minterms(occurrences); }))
     return false;
 
   if (!pass_start("%u pass 4\n")) return false;
-  collect_distinct_minterms(occurrences);
+  fast_or_straightforward([=] { return collect_distinct_minterms_fast(occurrences); },
+                          [=] { collect_distinct_minterms(occurrences); });
   if (prime_count > 0 && minterm_count > 0) fast_or_straightforward(clear_chart_fast, clear_chart);
 
   if (!pass_start("%u pass 5\n")) return false;
   if (!fast_or_straightforward(build_chart_fast, build_chart)) return false;
 
   if (!pass_start("%u pass 6\n")) return false;
-  for (int32_t p = 0; p < prime_count; ++p) db15_put(p, term_out);
+  fast_or_straightforward(reset_term_states_fast, reset_term_states);
   // After an overflow the next pass start stops; nothing here would show.
   if (!overflow_flag) fast_or_straightforward(mark_essential_primes_fast, mark_essential_primes);
 
