@@ -10,37 +10,6 @@
 
 namespace {
 
-// The usage block is written verbatim: "%1" .. "%4" and "$1" are marks, not formats.
-const char* const usage_lines[] = {
-    " -a     abel list              \n",
-    " -q     quine    analysis list \n",
-    " -c     open     analysis      \n",
-    " -m%1   McClusky analysis list   ",
-    "%1 表示する解析中の最少項の数  \n",
-    " -o$1   出力ﾌｧｲﾙ名の指定         ",
-    "$1 ﾌｧｲﾙ名\n",
-    " -XMS%2 XMSﾒﾓﾘのｻｲｽﾞ指定         ",
-    "%2 確保するXMSの容量  KB単位   \n",
-    " -d     memory report     list \n",
-    " -p     進行表示               \n",
-    " -X%3%4 配列のｻｲｽﾞ指定           ",
-    "%3 00 - 25 \n",
-    " -Y%3%4     〃                   ",
-    "%4 確保する個数                \n",
-    "       （例）Y05の配列に965個を確保するとき -Y05965\n",
-    "                               \n",
-};
-
-const char* const banner =
-    "==========================================================\n"
-    ";                                                        ;\n"
-    ";   JOL ver 0.6 真理値表論理式コンバ－タ                 ;\n"
-    ";                                                        ;\n"
-    ";   JOL filename option                                  ;\n"
-    ";                                                        ;\n"
-    "==========================================================\n"
-    "\n";
-
 // A prefix option matches at the start of the argument or right after a space in it.
 bool matches_prefix(const char* arg, const char* option_text) {
   size_t n = std::strlen(option_text);
@@ -110,8 +79,36 @@ void apply_option(const char* arg) {
 }  // namespace
 
 void show_usage() {
-  con_text_jp(banner);
-  for (const char* line : usage_lines) con_text_jp(line);
+  con_text_jp(
+      "==========================================================\n"
+      ";                                                        ;\n"
+      ";   JOL ver 0.6 真理値表論理式コンバ－タ                 ;\n"
+      ";                                                        ;\n"
+      ";   JOL filename option                                  ;\n"
+      ";                                                        ;\n"
+      "==========================================================\n"
+      "\n");
+  // The usage block is written verbatim: "%1" .. "%4" and "$1" are marks, not formats.
+  const char* const usage_lines[] = {
+      jp(" -a     abel list              \n"),
+      jp(" -q     quine    analysis list \n"),
+      jp(" -c     open     analysis      \n"),
+      jp(" -m%1   McClusky analysis list   "),
+      jp("%1 表示する解析中の最少項の数  \n"),
+      jp(" -o$1   出力ﾌｧｲﾙ名の指定         "),
+      jp("$1 ﾌｧｲﾙ名\n"),
+      jp(" -XMS%2 XMSﾒﾓﾘのｻｲｽﾞ指定         "),
+      jp("%2 確保するXMSの容量  KB単位   \n"),
+      jp(" -d     memory report     list \n"),
+      jp(" -p     進行表示               \n"),
+      jp(" -X%3%4 配列のｻｲｽﾞ指定           "),
+      jp("%3 00 - 25 \n"),
+      jp(" -Y%3%4     〃                   "),
+      jp("%4 確保する個数                \n"),
+      jp("       （例）Y05の配列に965個を確保するとき -Y05965\n"),
+      jp("                               \n"),
+  };
+  for (const char* line : usage_lines) con_text(line);
   if (xms_size_kb != 0)
     con_printf("XMS size   %-u KB\n", unsigned(xms_size_kb));
   else
