@@ -1,9 +1,17 @@
-// The console writer: all of the program's own text goes to standard output in CP932.
+// The console writer: all of the program's own text, in CP932.
+//
+// Two streams: the result (the equations and the ABEL frame) always goes to standard
+// output; the messages (progress lines, dots, listings, reports and every message of the
+// design) go to standard output too, or to standard error once the streams are split (-s),
+// so that standard output then carries the result alone. Split, the result of an attempt is
+// held back until the attempt ends: an attempt abandoned for a restart leaves nothing on
+// standard output, so that it holds one whole source. New diagnostics go to standard error
+// whatever the option.
 //
 // Messages are written in the source as UTF-8 literals; the _jp forms below take such a
-// literal and write its CP932 form, which the build makes (cp932.h). Standard output is
-// fully buffered when it is not a terminal, so that long listings cost little; it is
-// flushed before the program waits for a key and at exit.
+// literal and write its CP932 form, which the build makes (cp932.h). A stream that is not a
+// terminal is fully buffered, so that long listings cost little; both are flushed before
+// the program waits for a key and at exit.
 #pragma once
 #include <cstdarg>
 #include <cstddef>
@@ -12,10 +20,23 @@
 
 #include "common/cp932.h"
 
-/// Sets up the buffering of standard output. Called once at start-up.
+/// At the start of every run: messages and result go to standard output; the first call
+/// also sets up its buffering.
 void console_open();
 
-/// Whether standard output is a terminal.
+/// From now on the messages go to standard error (diag_stream) and the result is held back
+/// per attempt (-s), or with false both go to standard output again. Called before anything
+/// is written.
+void console_split_streams(bool split = true);
+
+/// The stream of the messages: standard output, or standard error once split.
+std::FILE* message_stream();
+/// The stream of the result: standard output, or once split the attempt's held-back result.
+std::FILE* result_stream();
+/// A new attempt begins: the result held back from the one before is dropped.
+void console_new_attempt();
+
+/// Whether the message stream is a terminal.
 bool console_is_terminal();
 
 /// printf to the console; the format is plain ASCII (or already CP932).
@@ -43,13 +64,25 @@ void con_char(char c);
 /// Writes bytes as they stand (text the console wrote before, already in CP932).
 void con_write(const char* bytes, size_t size);
 
-/// From now on a copy of everything the console writes is appended to *copy as well (null:
-/// no copy). Only the console's own text is copied, not what other writers put on
-/// standard output.
+/// From now on a copy of everything the console writes to the message stream is appended
+/// to *copy as well (null: no copy). The result and other writers are not copied.
 void console_copy_to(std::string* copy);
 
-/// Flushes standard output.
+/// Flushes both streams (not the held-back result).
 void con_flush();
+
+/// Writes the held-back result to standard output; at the end of the run.
+void console_release_result();
+
+/// Whether a stream the program writes its text to (the result, and the messages when they
+/// go elsewhere) could not be written.
+bool console_failed();
+
+/// One line on standard error: "jol: ", the formatted text and a line end.
+void diag_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+/// Standard error, where diag_printf writes (and the messages under -s); a harness may send
+/// it elsewhere.
+extern std::FILE* diag_stream;
 
 /// fprintf to a file stream with a UTF-8 format literal holding Japanese text.
 #define file_printf_jp(stream, utf8_format, ...)                                 \

@@ -11,6 +11,7 @@
 
 #include "common/console.h"
 #include "common/end_run.h"
+#include "common/options.h"
 #include "store/growth.h"
 
 namespace {
@@ -129,9 +130,11 @@ void keyboard_open() {
     set_key_mode();
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) signal(sig, on_leaving_signal);
     signal(SIGCONT, on_continue);
-  } else {
+  } else if (keys_option) {
     struct pollfd pfd = {STDIN_FILENO, POLLIN, 0};
     keys = poll(&pfd, 1, 0) >= 0 && !(pfd.revents & POLLNVAL) ? source::stream : source::none;
+  } else {
+    keys = source::none;
   }
   keyboard_silent = keys == source::none;
 }

@@ -3,8 +3,10 @@
 // The keyboard is standard input. On a terminal that the run owns (its process group is
 // the terminal's foreground group) the terminal is put in a no-echo, non-canonical mode for
 // the run and restored on every exit, signals included; a run in the background never
-// touches the terminal and hears no keys. When standard input is a pipe or a file, its
-// bytes are the keys, taken as they arrive; end of input means no key is waiting.
+// touches the terminal and hears no keys. When standard input is a pipe or a file, no key
+// ever comes, unless -k asks for its bytes as keys: they are then taken as they arrive, and
+// the end of input means no key is waiting. Standard input that held the truth table ("-")
+// gives no keys.
 #pragma once
 #include <cstdint>
 

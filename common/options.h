@@ -13,12 +13,17 @@ inline constexpr uint16_t opt_self_test = 0x0080;    // -XT (assigns the whole w
 inline constexpr uint16_t opt_output_file = 0x0100;  // -o
 
 inline constexpr int option_buffer_size = 20;      // numeric option arguments: 19 characters
-inline constexpr int output_file_name_size = 30;   // -o name: 29 characters
+inline constexpr int output_file_name_size = 4096;  // -o name: the longest path the system opens
 
 extern uint16_t option_flags;
 extern int16_t mcclusky_limit;
 extern char output_file_name[output_file_name_size];
 extern char option_buffer[option_buffer_size];
 extern uint16_t xms_size_kb;
+
+/// Options kept outside option_flags (the -XT rule compares that whole word).
+extern bool keys_option;   // -k: keys from standard input even when it is not a terminal
+                           // (cleared when standard input holds the table)
+extern bool split_option;  // -s: standard output carries the result alone
 
 inline bool option(uint16_t bit) { return (option_flags & bit) != 0; }

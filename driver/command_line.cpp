@@ -1,5 +1,6 @@
 #include "driver/command_line.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -9,6 +10,47 @@
 #include "store/layout.h"
 
 namespace {
+
+// The usage block is written verbatim: "%1" .. "%4" and "$1" are marks, not formats. The
+// lines are in CP932, made when the program is built.
+const char* const usage_lines[] = {
+    jp(" -a     abel list              \n"),
+    jp(" -q     quine    analysis list \n"),
+    jp(" -c     open     analysis      \n"),
+    jp(" -m%1   McClusky analysis list   "),
+    jp("%1 表示する解析中の最少項の数  \n"),
+    jp(" -o$1   出力ﾌｧｲﾙ名の指定         "),
+    jp("$1 ﾌｧｲﾙ名\n"),
+    jp(" -XMS%2 XMSﾒﾓﾘのｻｲｽﾞ指定         "),
+    jp("%2 確保するXMSの容量  KB単位   \n"),
+    jp(" -d     memory report     list \n"),
+    jp(" -p     進行表示               \n"),
+    jp(" -X%3%4 配列のｻｲｽﾞ指定           "),
+    jp("%3 00 - 25 \n"),
+    jp(" -Y%3%4     〃                   "),
+    jp("%4 確保する個数                \n"),
+    jp("       （例）Y05の配列に965個を確保するとき -Y05965\n"),
+    jp("                               \n"),
+};
+
+// The options the usage block above does not show (-h adds them to the screen).
+const char* const more_usage_lines[] = {
+    jp(" -k     keys from standard input even when it is no terminal\n"),
+    jp(" -s     standard output: the equations (or the ABEL source) alone\n"),
+    jp(" -h     this screen (also --help);  --version  the version\n"),
+    jp(" -      as the file name: the table from standard input\n"),
+    jp("                               \n"),
+};
+
+const char* const banner = jp(
+    "==========================================================\n"
+    ";                                                        ;\n"
+    ";   JOL ver 0.6 真理値表論理式コンバ－タ                 ;\n"
+    ";                                                        ;\n"
+    ";   JOL filename option                                  ;\n"
+    ";                                                        ;\n"
+    "==========================================================\n"
+    "\n");
 
 // A prefix option matches at the start of the argument or right after a space in it.
 bool matches_prefix(const char* arg, const char* option_text) {
@@ -20,29 +62,29 @@ bool matches_prefix(const char* arg, const char* option_text) {
   }
 }
 
-// The number at a fixed position of option_buffer, as the C library's atol reads it but
-// with 32-bit wrapping arithmetic.
-uint32_t number_at(int position) {
-  const char* p = option_buffer;
-  size_t len = std::strlen(option_buffer);
-  p += size_t(position) <= len ? size_t(position) : len;
-  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  uint32_t value = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) value = value * 10 + uint32_t(*p - '0');
-  return negative ? 0u - value : value;
-}
-
 [[noreturn]] void refuse(const char* arg, const char* what, int limit) {
   con_printf("argument too long: %s (%s at most %d characters) !!\n", arg, what, limit);
   end_run(1);
 }
 
-uint32_t read_number(const char* arg, int position) {
+// The number of a numeric option. The whole argument is copied into option_buffer and the
+// number read from a fixed position of it (2 for -m, 4 for the others): blanks, an
+// optional "+", then decimal digits, which must run to the end of the argument and give a
+// value no larger than `largest`. Anything else is refused before any work is done.
+uint32_t read_number(const char* arg, int position, uint32_t largest) {
   if (std::strlen(arg) >= size_t(option_buffer_size)) refuse(arg, "a numeric option has", option_buffer_size - 1);
   std::strcpy(option_buffer, arg);
-  return number_at(position);
+  const char* p = option_buffer + std::min(size_t(position), std::strlen(option_buffer));
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  if (*p == '+') ++p;
+  const char* digits = p;
+  uint64_t value = 0;  // at most 19 digits: no overflow
+  for (; *p >= '0' && *p <= '9'; ++p) value = value * 10 + uint64_t(*p - '0');
+  if (p == digits || *p != '\0' || value > largest) {
+    con_printf("bad number in option %s !!\n", arg);
+    end_run(1);
+  }
+  return uint32_t(value);
 }
 
 void apply_option(const char* arg) {
@@ -52,7 +94,7 @@ void apply_option(const char* arg) {
   if (std::strcmp(arg, "-c") == 0) option_flags |= opt_open;
   if (matches_prefix(arg, "-m")) {
     option_flags |= opt_mcclusky_list;
-    mcclusky_limit = int16_t(uint16_t(read_number(arg, 2)));
+    mcclusky_limit = int16_t(read_number(arg, 2, INT16_MAX));
   }
   if (std::strcmp(arg, "-p") == 0) option_flags |= opt_progress;
   if (matches_prefix(arg, "-XT")) option_flags = opt_self_test;
@@ -62,53 +104,27 @@ void apply_option(const char* arg) {
     if (std::strlen(name) >= size_t(output_file_name_size)) refuse(arg, "an -o file name has", output_file_name_size - 1);
     std::strcpy(output_file_name, name);
   }
-  if (matches_prefix(arg, "-XMS")) xms_size_kb = uint16_t(read_number(arg, 4));
+  if (matches_prefix(arg, "-XMS")) xms_size_kb = uint16_t(read_number(arg, 4, UINT16_MAX));
   constexpr int x_order[] = {0, 1, 2, 3, 4, 5, 6, 26, 27, 22};
   for (int t : x_order) {
     char text[8];
     std::snprintf(text, sizeof text, "-X%02d", t);
-    if (matches_prefix(arg, text)) limit_x[t] = read_number(arg, 4);
+    if (matches_prefix(arg, text)) limit_x[t] = read_number(arg, 4, UINT32_MAX);
   }
   for (int t = 0; t < table_count; ++t) {
     char text[8];
     std::snprintf(text, sizeof text, "-Y%02d", t);
-    if (matches_prefix(arg, text)) limit_y[t] = read_number(arg, 4);
+    if (matches_prefix(arg, text)) limit_y[t] = read_number(arg, 4, UINT32_MAX);
   }
 }
 
 }  // namespace
 
-void show_usage() {
-  con_text_jp(
-      "==========================================================\n"
-      ";                                                        ;\n"
-      ";   JOL ver 0.6 真理値表論理式コンバ－タ                 ;\n"
-      ";                                                        ;\n"
-      ";   JOL filename option                                  ;\n"
-      ";                                                        ;\n"
-      "==========================================================\n"
-      "\n");
-  // The usage block is written verbatim: "%1" .. "%4" and "$1" are marks, not formats.
-  const char* const usage_lines[] = {
-      jp(" -a     abel list              \n"),
-      jp(" -q     quine    analysis list \n"),
-      jp(" -c     open     analysis      \n"),
-      jp(" -m%1   McClusky analysis list   "),
-      jp("%1 表示する解析中の最少項の数  \n"),
-      jp(" -o$1   出力ﾌｧｲﾙ名の指定         "),
-      jp("$1 ﾌｧｲﾙ名\n"),
-      jp(" -XMS%2 XMSﾒﾓﾘのｻｲｽﾞ指定         "),
-      jp("%2 確保するXMSの容量  KB単位   \n"),
-      jp(" -d     memory report     list \n"),
-      jp(" -p     進行表示               \n"),
-      jp(" -X%3%4 配列のｻｲｽﾞ指定           "),
-      jp("%3 00 - 25 \n"),
-      jp(" -Y%3%4     〃                   "),
-      jp("%4 確保する個数                \n"),
-      jp("       （例）Y05の配列に965個を確保するとき -Y05965\n"),
-      jp("                               \n"),
-  };
+void show_usage(bool all_options) {
+  con_text(banner);
   for (const char* line : usage_lines) con_text(line);
+  if (all_options)
+    for (const char* line : more_usage_lines) con_text(line);
   if (xms_size_kb != 0)
     con_printf("XMS size   %-u KB\n", unsigned(xms_size_kb));
   else
@@ -117,9 +133,27 @@ void show_usage() {
 
 void parse_command_line(int argc, char** argv) {
   if (argc < 2) {
-    show_usage();
+    show_usage(false);
     end_run(0);
   }
+  // -h, --help and --version stand for themselves wherever they are, the file's place
+  // included; the first of them counts.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+      show_usage(true);
+      end_run(0);
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      con_text("jol " JOL_VERSION "\n");
+      end_run(0);
+    }
+  }
+  keys_option = split_option = false;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-k") == 0) keys_option = true;
+    if (std::strcmp(argv[i], "-s") == 0) split_option = true;
+  }
+  if (split_option) console_split_streams();
   option_flags = 0;
   for (int i = 2; i < argc; ++i) apply_option(argv[i]);
 }

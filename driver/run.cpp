@@ -24,6 +24,7 @@
 #include "driver/command_line.h"
 #include "driver/replay.h"
 #include "input/reader.h"
+#include "input/table_checks.h"
 #include "input/table_text.h"
 #include "minimise/chart.h"
 #include "minimise/combine.h"
@@ -32,6 +33,7 @@
 #include "minimise/terms.h"
 #include "output/abel_frame.h"
 #include "output/equation.h"
+#include "output/output_file.h"
 #include "store/access.h"
 #include "store/growth.h"
 #include "store/layout.h"
@@ -44,30 +46,23 @@ int32_t series_start_count = 0;
 int32_t series_end_count = 0;
 int32_t pass_result = 0;
 
-// Length of the -o file before the run (equations only): every later attempt cuts the file
-// back to it, so that an abandoned attempt leaves no equations behind.
-off_t output_start_length = 0;
-
-// The -o file must never be the truth table itself.
+// The -o file must be neither the truth table itself nor the file standard output writes
+// to (two writers on one file lose text; a terminal or /dev/null loses nothing).
 void refuse_output_onto_input(char** argv) {
   if (!option(opt_output_file)) return;
-  struct stat in, out;
-  if (stat(argv[1], &in) != 0 || stat(output_file_name, &out) != 0) return;
-  if (in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+  struct stat in, out, console;
+  if (stat(output_file_name, &out) != 0) return;
+  const bool table_is_stdin = std::strcmp(argv[1], "-") == 0;
+  if ((table_is_stdin ? fstat(STDIN_FILENO, &in) : stat(argv[1], &in)) == 0 && in.st_dev == out.st_dev &&
+      in.st_ino == out.st_ino) {
     con_printf("output file %s is the truth table itself !!\n", output_file_name);
     end_run(1);
   }
-}
-
-void remember_output_length() {
-  struct stat st;
-  output_start_length = stat(output_file_name, &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : 0;
-}
-
-void cut_output_back() {
-  struct stat st;
-  if (stat(output_file_name, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > output_start_length)
-    if (truncate(output_file_name, output_start_length) != 0) output_write_failed = true;
+  if (fstat(STDOUT_FILENO, &console) == 0 && console.st_dev == out.st_dev && console.st_ino == out.st_ino &&
+      !S_ISCHR(out.st_mode)) {
+    con_printf("output file %s is the standard output itself !!\n", output_file_name);
+    end_run(1);
+  }
 }
 
 // Op 1 for the current output: false when the attempt must restart.
@@ -149,11 +144,11 @@ bool analyse_outputs(bool& refused) {
 
 void run_jol(int argc, char** argv) {
   console_open();
+  end_run_finish = output_file_end;
   // The start state of a run (a harness may run the program more than once in a process).
   option_flags = 0;
   mcclusky_limit = 0;
   std::memset(output_file_name, 0, sizeof output_file_name);
-  output_start_length = 0;
   forget_table_text();
   forget_kept_work();
   xms_free();
@@ -161,14 +156,19 @@ void run_jol(int argc, char** argv) {
   set_default_limits();
   parse_command_line(argc, argv);
   refuse_output_onto_input(argv);
-  const bool cut_back = option(opt_output_file) && !option(opt_abel);
-  if (cut_back) remember_output_length();
+  // A table on standard input is read whole before the keyboard is set up, and gives no
+  // keys.
+  if (std::strcmp(argv[1], "-") == 0) {
+    load_table_text(argv[1]);
+    keys_option = false;
+  }
 
   if (!(xms_allocate(xms_size_kb) & 1)) {
     con_printf_jp("XMSにﾒﾓﾘを確保出来ない [%x]\n", unsigned(xms_error & 0xFF));
     end_run(1);
   }
   keyboard_open();
+  output_file_begin();
   if (option_flags == opt_self_test)
     for (int k = 0; k < 95; ++k) xms_self_test(10240 * k);
 
@@ -181,8 +181,8 @@ void run_jol(int argc, char** argv) {
       else
         option_flags &= uint16_t(~opt_open);
     }
-    if (!first_attempt && cut_back) cut_output_back();
-    first_attempt = false;
+    if (!first_attempt) output_file_new_attempt();
+    console_new_attempt();
 
     count_logic = count_out = count_in = 0;
     pass_result = 0;
@@ -193,6 +193,8 @@ void run_jol(int argc, char** argv) {
       con_text("not enough XMS memory !!\n");
       end_run(1);
     }
+    if (first_attempt && !check_truth_table(argv[1], option(opt_abel))) end_run(1);
+    first_attempt = false;
     begin_attempt_kept_work(option(opt_open));
     read_table(argv);
     if (option(opt_abel)) {

@@ -8,7 +8,8 @@
 // outgrows the store) within a few levels of that size, so a run prints at most some
 // hundred thousand -p and -m lines. The size of the input picks one of three sets of limits:
 // small limits (restarts switch to cube analysis), the same with -c (open analysis on every
-// attempt), and the built-in limits.
+// attempt), and the built-in limits. Every other size adds the ABEL frame (-a), whose checks
+// of names and pins run then too.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -38,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     default:
       break;
   }
+  if (size % 2 == 1) args.push_back("-a");
   fuzz_run(args);
   return 0;
 }

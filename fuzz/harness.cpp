@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/console.h"
 #include "common/end_run.h"
 #include "driver/run.h"
 
@@ -53,6 +54,13 @@ void set_up() {
   std::fflush(stdout);
   redirect(STDOUT_FILENO, O_WRONLY);
   redirect(STDIN_FILENO, O_RDONLY);
+  // The program's own lines for standard error (warnings, and the messages under -s) go
+  // nowhere either.
+  diag_stream = std::fopen("/dev/null", "w");
+  if (diag_stream == nullptr) {
+    std::perror("jol fuzz: /dev/null");
+    std::abort();
+  }
   end_run_hook = throw_run_ended;
 }
 

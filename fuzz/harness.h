@@ -1,8 +1,9 @@
 // What the fuzz targets share: a process set up once so that a run of jol can be made again
 // and again in it, and the run itself.
 //
-// The console goes to /dev/null and the keyboard reads /dev/null, so that no listing costs
-// more than its formatting and no run waits for a key. Every run works in one private
+// The console and the program's lines for standard error go to /dev/null and the keyboard
+// reads /dev/null, so that no listing costs more than its formatting and no run waits for a
+// key. Every run works in one private
 // folder, made at start and removed at exit.
 #pragma once
 #include <cstddef>

@@ -43,6 +43,8 @@ bool begin_reading(char** argv, text_load& load) {
   load = load_table_text(argv[1]);
   if (load == text_load::open_failed || load == text_load::read_failed) {
     con_text("read open err !!\n");
+    diag_printf("cannot %s %s: %s", load == text_load::open_failed ? "open" : "read", argv[1],
+                std::strerror(table_text_errno()));
     return false;
   }
   std::memset(input_names, 0, sizeof input_names);
@@ -63,9 +65,10 @@ bool end_reading(const reading& s) {
   return true;
 }
 
-int closing_result(text_load load) {
+int closing_result(char** argv, text_load load) {
   if (load == text_load::close_failed) {
     con_text("Close Error !! \n");
+    diag_printf("cannot close %s: %s", argv[1], std::strerror(table_text_errno()));
     return 1;
   }
   return 0;
@@ -106,7 +109,7 @@ int read_truth_table(char** argv) {
   if (option(opt_quine_list))
     print_listing([](int32_t c, int32_t r) { return db26_get(c, r); },
                   [](int32_t c, int32_t r) { return db27_get(c, r); });
-  return closing_result(load);
+  return closing_result(argv, load);
 }
 
 int read_truth_table_to_host(char** argv, host_table& table, bool open_analysis) {
@@ -127,5 +130,5 @@ int read_truth_table_to_host(char** argv, host_table& table, bool open_analysis)
   if (option(opt_quine_list))
     print_listing([&](int32_t c, int32_t r) { return table.in[size_t(r) * size_t(table.inputs) + size_t(c)]; },
                   [&](int32_t c, int32_t r) { return table.out[size_t(r) * size_t(table.outputs) + size_t(c)]; });
-  return closing_result(load);
+  return closing_result(argv, load);
 }

@@ -1,5 +1,6 @@
 #include "input/table_text.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -7,6 +8,7 @@ namespace {
 std::string kept;
 bool loaded = false;
 text_load first_result = text_load::ok;
+int failure_errno = 0;
 
 // Appends everything up to the end of the stream; false on a read error.
 bool read_all(std::FILE* f) {
@@ -19,16 +21,24 @@ bool read_all(std::FILE* f) {
 
 text_load load_table_text(const char* name) {
   if (loaded) return first_result;
+  if (std::strcmp(name, "-") == 0) return load_table_text_from(stdin);
   loaded = true;
   kept.clear();
   std::FILE* f = std::fopen(name, "r");
-  if (f == nullptr) return first_result = text_load::open_failed;
+  if (f == nullptr) {
+    failure_errno = errno;
+    return first_result = text_load::open_failed;
+  }
   if (!read_all(f)) {
+    failure_errno = errno;
     std::fclose(f);
     kept.clear();
     return first_result = text_load::read_failed;
   }
-  if (std::fclose(f) != 0) return first_result = text_load::close_failed;
+  if (std::fclose(f) != 0) {
+    failure_errno = errno;
+    return first_result = text_load::close_failed;
+  }
   return first_result = text_load::ok;
 }
 
@@ -37,11 +47,15 @@ text_load load_table_text_from(std::FILE* stream) {
   loaded = true;
   kept.clear();
   if (!read_all(stream)) {
+    failure_errno = errno;
     kept.clear();
     return first_result = text_load::read_failed;
   }
   return first_result = text_load::ok;
 }
+
+int table_text_errno() { return failure_errno; }
+
 
 bool table_text_loaded() { return loaded; }
 
@@ -52,6 +66,7 @@ void forget_table_text() {
   kept.shrink_to_fit();
   loaded = false;
   first_result = text_load::ok;
+  failure_errno = 0;
 }
 
 size_t after_keyword(const std::string& text) {

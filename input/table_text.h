@@ -14,9 +14,9 @@
 /// How the reading of the file went.
 enum class text_load { ok, open_failed, read_failed, close_failed };
 
-/// Reads the whole file named `name` the first time it is called in a run and keeps its
-/// bytes; later calls change nothing and return the first call's result. A failed close
-/// still keeps what was read.
+/// Reads the whole file named `name` ("-": standard input) the first time it is called in a
+/// run and keeps its bytes; later calls change nothing and return the first call's result.
+/// A failed close still keeps what was read.
 text_load load_table_text(const char* name);
 
 /// Reads a stream that is already open up to its end and keeps its bytes, as
@@ -25,6 +25,10 @@ text_load load_table_text_from(std::FILE* stream);
 
 /// Whether the bytes of this run have been read.
 bool table_text_loaded();
+
+/// The system's error number of a failed load (0 when it went well).
+int table_text_errno();
+
 
 /// The kept bytes (empty before the first load).
 const std::string& table_text();

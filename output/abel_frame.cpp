@@ -1,5 +1,6 @@
 #include "output/abel_frame.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "common/console.h"
@@ -7,6 +8,7 @@
 #include "input/reader.h"
 #include "input/table_text.h"
 #include "output/equation.h"
+#include "output/output_file.h"
 
 namespace {
 
@@ -38,9 +40,10 @@ int copy_test_vectors(char** argv, std::FILE* out, bool to_file) {
     failed = 1;
   }
   if (to_file) {
-    out = std::fopen(output_file_name, "a");
+    out = std::fopen(output_file_path(), "a");
     if (out == nullptr) {
       con_text("write open err !!\n");
+      output_file_failed("open", errno);
       failed = 1;
     }
   }
@@ -52,6 +55,7 @@ int copy_test_vectors(char** argv, std::FILE* out, bool to_file) {
   }
   if (to_file && out != nullptr && std::fclose(out) != 0) {
     con_text("Close Error !! \n");
+    output_file_failed("write", errno);
     failed = 1;
   }
   return failed;
@@ -60,18 +64,22 @@ int copy_test_vectors(char** argv, std::FILE* out, bool to_file) {
 }  // namespace
 
 void write_abel_header() {
-  std::FILE* f = std::fopen(output_file_name, "w");
+  std::FILE* f = std::fopen(output_file_path(), "w");
   if (f == nullptr) {
     con_text("write open error !!\n");
+    output_file_failed("open", errno);
     output_write_failed = true;
     return;
   }
   emit_header(f, true);
-  if (std::fclose(f) != 0) output_write_failed = true;
+  if (std::fclose(f) != 0) {
+    output_file_failed("write", errno);
+    output_write_failed = true;
+  }
 }
 
-void print_abel_header() { emit_header(stdout, false); }
+void print_abel_header() { emit_header(result_stream(), false); }
 
 int write_test_vectors(char** argv) { return copy_test_vectors(argv, nullptr, true); }
 
-int print_test_vectors(char** argv) { return copy_test_vectors(argv, stdout, false); }
+int print_test_vectors(char** argv) { return copy_test_vectors(argv, result_stream(), false); }

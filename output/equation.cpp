@@ -6,10 +6,13 @@
 // with no literal at all is the constant 1 and is written so.
 #include "output/equation.h"
 
+#include <cerrno>
+
 #include "common/console.h"
 #include "common/options.h"
 #include "input/reader.h"
 #include "minimise/terms.h"
+#include "output/output_file.h"
 #include "store/access.h"
 
 bool output_write_failed = false;
@@ -36,15 +39,19 @@ void emit_equation(std::FILE* out, int32_t o) {
   std::fputs(" ; \n\n", out);
 }
 
-void print_equation(int32_t o) { emit_equation(stdout, o); }
+void print_equation(int32_t o) { emit_equation(result_stream(), o); }
 
 void write_equation(int32_t o) {
-  std::FILE* f = std::fopen(output_file_name, "a");
+  std::FILE* f = std::fopen(output_file_path(), "a");
   if (f == nullptr) {
     con_text("write open error !!\n");
+    output_file_failed("open", errno);
     output_write_failed = true;
     return;
   }
   emit_equation(f, o);
-  if (std::fclose(f) != 0) output_write_failed = true;
+  if (std::fclose(f) != 0) {
+    output_file_failed("write", errno);
+    output_write_failed = true;
+  }
 }

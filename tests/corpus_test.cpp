@@ -10,7 +10,9 @@
 //                       abel/, and any hand-made table not copied yet; skipped when neither
 //                       is there
 //
-// Every file must complete (status 0). The hand-made tables and the examples must also give
+// Every file must complete (status 0), or, for a file of the shared corpus that holds no
+// truth table (a source without a test-vector section, a notes file), be refused with the
+// one line that says so (status 1). The hand-made tables and the examples must also give
 // equations that are 1 exactly on each output's on-set: once as a plain run (open analysis)
 // and once with -Y260, which makes the tables grow while they are read, so that the attempt
 // that completes runs under cube analysis.
@@ -113,7 +115,8 @@ TEST_P(Corpus, RunsCleanlyAndEquationsAreExact) {
     EXPECT_NE(r.status, 86) << "AddressSanitizer report";
     EXPECT_NE(r.status, 87) << "UndefinedBehaviorSanitizer report";
     EXPECT_LT(r.status, 128) << "killed by signal " << r.status - 128;
-    EXPECT_EQ(r.status, 0);
+    const bool refused_as_no_table = !f.check_equations && r.out == "no truth table found in " + f.path + " !!\n";
+    EXPECT_EQ(r.status, refused_as_no_table ? 1 : 0);
     if (f.check_equations) {
       std::string problem = check_equations(r.out, table);
       EXPECT_EQ(problem, "");

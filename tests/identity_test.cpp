@@ -1,7 +1,7 @@
 // The fast forms of the stages against the straightforward build: on thousands of seeded
 // tables, with every option and with table limits small enough that tables overflow, grow
 // and the analysis restarts in every stage, both builds must print the same bytes, exit
-// with the same status and write the same output file.
+// with the same status and write the same standard error and output file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -82,11 +82,12 @@ generated_case make_case(unsigned seed) {
   if (rng() % 4 == 0) c.args.push_back("-oout.txt");
   add_limits(rng, c.args);
   if (rng() % 10 == 0) c.args.push_back("-XMS" + std::to_string(100 + rng() % 200));
-  // Now and then keys on standard input: fast forms must then take them exactly as the
+  // Now and then keys on standard input (-k): fast forms must then take them exactly as the
   // straightforward forms do.
   if (rng() % 12 == 0) {
     static const char* const key_sets[] = {"xq", "qn", "abcqNq", "Qy", "zzzzq"};
     c.keys = key_sets[rng() % 5];
+    c.args.push_back("-k");
   }
   return c;
 }
@@ -123,8 +124,8 @@ TEST_P(Identity, FastFormsPrintWhatTheStraightforwardBuildPrints) {
     ++compared;
     std::string args;
     for (const auto& a : c.args) args += a + " ";
-    if (fast.result.out != reference.result.out || fast.result.status != reference.result.status ||
-        fast.file != reference.file) {
+    if (fast.result.out != reference.result.out || fast.result.err != reference.result.err ||
+        fast.result.status != reference.result.status || fast.file != reference.file) {
       ADD_FAILURE() << "seed " << seed << ": jol " << args << (c.keys.empty() ? "" : "with keys " + c.keys)
                     << "\nstatus " << fast.result.status << " vs " << reference.result.status << ", output "
                     << fast.result.out.size() << " vs " << reference.result.out.size() << " bytes\n--- table ---\n"
@@ -156,7 +157,7 @@ TEST(IdentityOnRestartHeavyRuns, ReplayedStagesPrintWhatTheStraightforwardBuildP
     static const char* const x_tables[] = {"00", "01", "02", "03", "04", "06", "22", "26", "27"};
     for (const char* t : x_tables)
       if (rng() % 4 == 0) c.args.push_back(std::string("-X") + t + std::to_string(1 + rng() % 3));
-    static const char* const flags[] = {"-d", "-q", "-c", "-a"};
+    static const char* const flags[] = {"-d", "-q", "-c", "-a", "-s"};
     for (const char* f : flags)
       if (rng() % 3 == 0) c.args.push_back(f);
     if (inputs <= 4 && rng() % 4 == 0) c.args.push_back("-p");  // a line per mask: kept small
@@ -165,6 +166,7 @@ TEST(IdentityOnRestartHeavyRuns, ReplayedStagesPrintWhatTheStraightforwardBuildP
     if (rng() % 5 == 0) {
       static const char* const key_sets[] = {"qn", "xxqnq", "zQn", "q"};
       c.keys = key_sets[rng() % 4];
+      c.args.push_back("-k");
     }
     run_outcome fast = run_with(JOL_BINARY, c, dir, 5);
     run_outcome reference = run_with(JOL_REFERENCE_BINARY, c, dir, 5);
@@ -173,9 +175,11 @@ TEST(IdentityOnRestartHeavyRuns, ReplayedStagesPrintWhatTheStraightforwardBuildP
     std::string args;
     for (const auto& a : c.args) args += a + " ";
     // Every attempt after an overflow begins with a growth dot.
-    if (std::count(fast.result.out.begin(), fast.result.out.end(), '.') >= 12) ++heavy;
+    const std::string& messages = std::count(c.args.begin(), c.args.end(), "-s") ? fast.result.err : fast.result.out;
+    if (std::count(messages.begin(), messages.end(), '.') >= 12) ++heavy;
     EXPECT_EQ(fast.result.status, reference.result.status) << "seed " << seed << ": " << args;
     EXPECT_TRUE(fast.file == reference.file) << "seed " << seed << ": " << args;
+    EXPECT_TRUE(fast.result.err == reference.result.err) << "seed " << seed << ": " << args;
     ASSERT_TRUE(fast.result.out == reference.result.out)
         << "seed " << seed << ": jol " << args << (c.keys.empty() ? "" : "with keys " + c.keys) << "\n" << c.table;
   }

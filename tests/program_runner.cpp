@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -22,38 +23,47 @@ program_result run_program(const char* binary, const std::vector<std::string>& a
   // The keys are a file, so that all of them are there before the program looks for them.
   std::string keys_path = make_temp_dir() + "/keys";
   write_file(keys_path, stdin_bytes);
-  int out_pipe[2];
-  if (pipe(out_pipe) != 0) throw std::runtime_error("pipe");
+  int out_pipe[2], err_pipe[2];
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe");
   pid_t pid = fork();
   if (pid == 0) {
     int keys = open(stdin_bytes.empty() ? "/dev/null" : keys_path.c_str(), O_RDONLY);
     dup2(keys, 0);
     close(keys);
     dup2(out_pipe[1], 1);
-    close(out_pipe[0]);
-    close(out_pipe[1]);
+    dup2(err_pipe[1], 2);
+    for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
     exec_in(binary, args, dir);
   }
   close(out_pipe[1]);
+  close(err_pipe[1]);
   program_result result;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
   char buffer[65536];
-  for (;;) {
+  struct pollfd pfd[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
+  while (pfd[0].fd >= 0 || pfd[1].fd >= 0) {
     int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
     if (left <= 0) {
       result.timed_out = true;
       kill(pid, SIGKILL);
       break;
     }
-    struct pollfd pfd = {out_pipe[0], POLLIN, 0};
-    int ready = poll(&pfd, 1, left);
+    int ready = poll(pfd, 2, left);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) continue;
-    ssize_t n = read(out_pipe[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    result.out.append(buffer, size_t(n));
+    for (int k = 0; k < 2; ++k) {
+      if (pfd[k].fd < 0 || pfd[k].revents == 0) continue;
+      ssize_t n = read(pfd[k].fd, buffer, sizeof buffer);
+      if (n <= 0) {
+        pfd[k].fd = -1;  // poll skips it from now on
+        continue;
+      }
+      sinks[k]->append(buffer, size_t(n));
+    }
   }
   close(out_pipe[0]);
+  close(err_pipe[0]);
   int wstatus = 0;
   struct rusage usage {};
   wait4(pid, &wstatus, 0, &usage);
@@ -61,6 +71,8 @@ program_result run_program(const char* binary, const std::vector<std::string>& a
   unlink(keys_path.c_str());
   rmdir(keys_path.substr(0, keys_path.rfind('/')).c_str());
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  // A sanitizer's report (the sanitizer build ends such a run with 86 or 87) is shown.
+  if (result.status == 86 || result.status == 87) std::fwrite(result.err.data(), 1, result.err.size(), stderr);
   return result;
 }
 

@@ -1,12 +1,13 @@
 // Runs the built jol as a user would: arguments, a working directory, bytes on standard
-// input; returns standard output, the exit status, whether it ran out of time and its peak
-// memory.
+// input; returns standard output, standard error, the exit status, whether it ran out of
+// time and its peak memory.
 #pragma once
 #include <string>
 #include <vector>
 
 struct program_result {
   std::string out;
+  std::string err;
   int status = -1;      // exit status, or 128 + signal
   bool timed_out = false;
   long max_rss_kb = 0;  // the most memory it held at once

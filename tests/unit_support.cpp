@@ -7,8 +7,9 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "common/options.h"
+#include "common/console.h"
 #include "common/end_run.h"
+#include "common/options.h"
 #include "input/reader.h"
 #include "input/table_text.h"
 #include "store/access.h"
@@ -21,6 +22,8 @@ namespace {
 
 void fresh_store(unsigned kb) {
   end_run_hook = throw_end;
+  console_split_streams(false);
+  keys_option = split_option = false;
   option_flags = 0;
   mcclusky_limit = 0;
   std::memset(output_file_name, 0, sizeof output_file_name);

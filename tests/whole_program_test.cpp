@@ -3,10 +3,12 @@
 //   args              the arguments, one per line (the truth-table file first, usually)
 //   stdin             optional: the bytes on standard input (the operator's keys)
 //   expected_stdout   the console text, written in UTF-8 here; the program writes CP932
+//   expected_stderr   standard error, the same way (when missing, it must be empty)
 //   expected_status   the exit status (0 when missing)
 //   expected_files/F  file F of the working folder after the run, byte for byte
 //   absent_files      optional: names, one per line, that must not exist after the run
-// Every other file of the folder is copied into the working folder before the run.
+// Every other file of the folder is copied into the working folder before the run. No
+// temporary file (.jol-*) may stay in it after the run.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -63,17 +65,18 @@ class WholeProgram : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(WholeProgram, MatchesExpectedOutput) {
   const std::string case_dir = std::string(JOL_CASES_DIR) + "/" + GetParam();
-  const std::set<std::string> reserved = {"args", "stdin", "expected_stdout", "expected_status",
-                                          "expected_files", "absent_files", "README"};
+  const std::set<std::string> reserved = {"args",           "stdin",        "expected_stdout", "expected_stderr",
+                                          "expected_status", "expected_files", "absent_files",   "README"};
   std::string work = make_temp_dir();
   for (const auto& name : list_dir(case_dir))
     if (!reserved.count(name)) write_file(work + "/" + name, read_file(case_dir + "/" + name));
+  // "@SOURCE@" stands for the project's folder, for cases that run a shipped file.
+  auto with_source = [](std::string text) {
+    for (size_t at; (at = text.find("@SOURCE@")) != std::string::npos;) text.replace(at, 8, JOL_SOURCE_DIR);
+    return text;
+  };
   std::vector<std::string> args = lines_of(read_file(case_dir + "/args"));
-  for (auto& a : args) {
-    // "@SOURCE@" stands for the project's folder, for cases that run a shipped file.
-    size_t at = a.find("@SOURCE@");
-    if (at != std::string::npos) a.replace(at, 8, JOL_SOURCE_DIR);
-  }
+  for (auto& a : args) a = with_source(a);
   program_result r = run_jol_program(args, work, read_file(case_dir + "/stdin"));
   ASSERT_FALSE(r.timed_out);
   std::string status_text = read_file(case_dir + "/expected_status");
@@ -85,6 +88,12 @@ TEST_P(WholeProgram, MatchesExpectedOutput) {
     ADD_FAILURE() << "stdout differs " << first_difference(want, r.out) << "\n  (whole output in " << work
                   << "/actual_stdout)";
   }
+  std::string want_err = cp932(with_source(read_file(case_dir + "/expected_stderr")));
+  if (want_err != r.err) {
+    write_file(work + "/actual_stderr", r.err);
+    ADD_FAILURE() << "stderr differs " << first_difference(want_err, r.err) << "\n  (whole of it in " << work
+                  << "/actual_stderr)";
+  }
   for (const auto& name : list_dir(case_dir + "/expected_files")) {
     std::string want_file = read_file(case_dir + "/expected_files/" + name);
     std::string got_file = read_file(work + "/" + name);
@@ -93,6 +102,11 @@ TEST_P(WholeProgram, MatchesExpectedOutput) {
   }
   for (const auto& name : lines_of(read_file(case_dir + "/absent_files")))
     EXPECT_FALSE(file_exists(work + "/" + name)) << name << " should not exist";
+  // No temporary file of an -o source stays behind, whatever the run did.
+  if (DIR* d = opendir(work.c_str())) {
+    while (dirent* e = readdir(d)) EXPECT_NE(std::string(e->d_name).rfind(".jol-", 0), 0u) << e->d_name << " left behind";
+    closedir(d);
+  }
 }
 
 std::string case_name(const ::testing::TestParamInfo<std::string>& info) {

@@ -1,0 +1,346 @@
+#include "input/table_checks.h"
+
+#include <strings.h>
+
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "common/console.h"
+#include "input/reader.h"
+#include "input/reader_state.h"
+#include "input/table_text.h"
+
+namespace {
+
+// Warnings of one kind beyond this many are counted in one closing line.
+constexpr int lines_per_kind = 10;
+
+// The expansion of rows into input points for the check of contradicting rows stops after
+// this many points (a table of many wide cubes would take long; it only goes unchecked).
+constexpr uint64_t point_budget = uint64_t(1) << 24;
+
+// A name as the file gives it, beside the reader's (cut) form.
+struct name_seen {
+  std::string full;      // every character the reader keeps, not cut
+  bool altered = false;  // a character was dropped inside it
+  bool visible = false;
+  bool gap = false;
+};
+
+// One vector: where it starts, how many cells each part gave, and its cells.
+struct vector_seen {
+  uint32_t line = 0;
+  uint32_t inputs = 0;
+  uint32_t outputs = 0;
+  uint32_t care = 0;   // input columns (of the first 16) that hold 0 or 1
+  uint32_t value = 0;  // their values
+  size_t first_output = 0;  // into check_sink::outputs
+};
+
+// The reader's cells, gathered per vector.
+struct check_sink {
+  int32_t output_count = 0;  // names in the output list
+  std::vector<vector_seen> vectors;
+  std::vector<int8_t> outputs;  // per vector and output: 1, 0 or -1 (no 0/1 cell)
+  vector_seen current;
+
+  void start(uint32_t line) {
+    current = vector_seen{};
+    current.line = line;
+    current.first_output = outputs.size();
+    outputs.resize(outputs.size() + size_t(output_count), int8_t(-1));
+  }
+  void input(uint32_t column, uint32_t, uint32_t value) {
+    current.inputs = column + 1;
+    if (column < 16 && (value == 0 || value == 1)) {
+      current.care |= 1u << column;
+      if (value == 1) current.value |= 1u << column;
+    }
+  }
+  void output(uint32_t column, uint32_t, uint32_t value) {
+    current.outputs = column + 1;
+    if (column < uint32_t(output_count))
+      outputs[current.first_output + column] = value == 0 || value == 1 ? int8_t(value) : int8_t(-1);
+  }
+  void finish() { vectors.push_back(current); }
+};
+
+// Lines of one kind of warning: the first few in full, then how many more.
+struct warning_kind {
+  int shown = 0;
+  int more = 0;
+  bool take() {
+    if (shown < lines_per_kind) {
+      ++shown;
+      return true;
+    }
+    ++more;
+    return false;
+  }
+  void close(const char* file, const char* what) const {
+    if (more > 0) diag_printf("%s: %d more %s", file, more, what);
+  }
+};
+
+const char* const abel_keywords[] = {
+    "async_reset", "case",  "declarations", "device",     "else",          "enable",  "end",
+    "endcase",     "endwith", "equations",  "external",   "flag",          "functional_block",
+    "fuses",       "goto",  "if",           "in",         "interface",     "istype",  "library",
+    "macro",       "module", "node",        "options",    "pin",           "property", "state",
+    "state_diagram", "sync_reset", "test_vectors", "then", "title",         "trace",   "truth_table",
+    "when",        "with",
+};
+
+bool is_identifier(const char* name) {
+  if (!(std::isalpha((unsigned char)name[0]) || name[0] == '_')) return false;
+  for (const char* p = name + 1; *p; ++p)
+    if (!(std::isalnum((unsigned char)*p) || *p == '_')) return false;
+  return true;
+}
+
+bool is_keyword(const char* name) {
+  for (const char* k : abel_keywords)
+    if (strcasecmp(name, k) == 0) return true;
+  return false;
+}
+
+// Whether the text holds the keyword in another case than lower case.
+bool keyword_in_other_case(const std::string& text) {
+  const size_t n = std::strlen(table_keyword);
+  for (size_t i = 0; i + n <= text.size(); ++i)
+    if (strncasecmp(text.c_str() + i, table_keyword, n) == 0 && text.compare(i, n, table_keyword) != 0) return true;
+  return false;
+}
+
+const char* plural(uint32_t n) { return n == 1 ? "" : "s"; }
+
+struct signal_ref {
+  bool input;
+  int index;
+};
+
+const char* signal_name(signal_ref s) { return s.input ? input_names[s.index] : output_names[s.index]; }
+const char* side(signal_ref s) { return s.input ? "input" : "output"; }
+
+void check_cell_counts(const char* file, const check_sink& sink, int32_t inputs, int32_t outputs) {
+  warning_kind kind;
+  bool told_skipping = false;
+  for (size_t v = 0; v < sink.vectors.size(); ++v) {
+    const vector_seen& r = sink.vectors[v];
+    const bool in_wrong = r.inputs != uint32_t(inputs), out_wrong = r.outputs != uint32_t(outputs);
+    if (!in_wrong && !out_wrong) continue;
+    if (!kind.take()) continue;
+    if (in_wrong)
+      diag_printf("%s:%u: vector %zu has %u input cell%s for %d input%s", file, r.line, v, r.inputs,
+                  plural(r.inputs), inputs, plural(uint32_t(inputs)));
+    if (out_wrong)
+      diag_printf("%s:%u: vector %zu has %u output cell%s for %d output%s", file, r.line, v, r.outputs,
+                  plural(r.outputs), outputs, plural(uint32_t(outputs)));
+    if (!told_skipping) {
+      diag_printf("%s: the cells are 0 1 L l H h c x; every other character between the brackets, such as the"
+                  " dots and the X of .X., is skipped",
+                  file);
+      told_skipping = true;
+    }
+  }
+  kind.close(file, "vectors whose cells do not match the names");
+}
+
+// Rows whose input cubes share a point and give an output 1 and 0 there: the first such
+// pair of each output.
+void check_contradictions(const char* file, const check_sink& sink, int32_t inputs, int32_t outputs) {
+  if (inputs > 16) return;
+  const uint32_t all = (uint32_t(1) << inputs) - 1;
+  std::vector<uint32_t> first[2];  // per point: the first vector (+1) that gives it 0 / 1
+  first[0].resize(size_t(all) + 1);
+  first[1].resize(size_t(all) + 1);
+  uint64_t budget = point_budget;
+  warning_kind kind;
+  std::unordered_set<uint64_t> seen;  // cubes with their value met before: nothing new
+  for (int32_t o = 0; o < outputs; ++o) {
+    std::fill(first[0].begin(), first[0].end(), 0);
+    std::fill(first[1].begin(), first[1].end(), 0);
+    seen.clear();
+    bool found = false;
+    for (size_t v = 0; v < sink.vectors.size() && !found; ++v) {
+      const vector_seen& r = sink.vectors[v];
+      if (r.inputs != uint32_t(inputs) || r.outputs != uint32_t(outputs)) continue;
+      const int8_t value = sink.outputs[r.first_output + size_t(o)];
+      if (value < 0) continue;
+      const uint32_t free = ~r.care & all, base = r.value & r.care & all;
+      if (!seen.insert(uint64_t(free) << 33 | uint64_t(base) << 1 | uint64_t(value)).second) continue;
+      uint32_t sub = 0;
+      do {
+        if (budget-- == 0) return;
+        const uint32_t point = base | sub;
+        if (first[value][point] == 0) first[value][point] = uint32_t(v) + 1;
+        if (const uint32_t other = first[1 - value][point]; other != 0) {
+          found = true;
+          if (kind.take()) {
+            const vector_seen& o_row = sink.vectors[other - 1];
+            diag_printf("%s:%u: vector %zu gives output %s %d on an input point where vector %u (line %u) gives it"
+                        " %d; the equation takes the 1",
+                        file, r.line, v, output_names[o], value, other - 1, o_row.line, 1 - value);
+          }
+          break;
+        }
+        sub = (sub - free) & free;
+      } while (sub != 0);
+    }
+  }
+  kind.close(file, "outputs with contradicting vectors");
+}
+
+void check_names(const char* file, const std::vector<name_seen> seen[2], int32_t inputs, int32_t outputs) {
+  std::vector<signal_ref> signals;
+  for (int i = 0; i < inputs; ++i) signals.push_back({true, i});
+  for (int i = 0; i < outputs; ++i) signals.push_back({false, i});
+  warning_kind odd, twice;
+  for (size_t k = 0; k < signals.size(); ++k) {
+    const signal_ref s = signals[k];
+    const char* name = signal_name(s);
+    const name_seen* full = size_t(s.index) < seen[s.input ? 0 : 1].size() ? &seen[s.input ? 0 : 1][size_t(s.index)] : nullptr;
+    if (full != nullptr && full->altered && odd.take())
+      diag_printf("%s: %s %d is read as %s: characters below 0x21 and above 0x7F are dropped from names", file,
+                  side(s), s.index, name);
+    if (!is_identifier(name)) {
+      if (odd.take())
+        diag_printf("%s: %s name %s is not an ABEL identifier (a letter or _, then letters, digits and _)", file,
+                    side(s), name);
+    } else if (is_keyword(name) && odd.take()) {
+      diag_printf("%s: %s name %s is an ABEL keyword", file, side(s), name);
+    }
+    for (size_t j = 0; j < k; ++j) {
+      const signal_ref t = signals[j];
+      if (std::strcmp(signal_name(t), name) != 0) continue;
+      const name_seen* other = size_t(t.index) < seen[t.input ? 0 : 1].size() ? &seen[t.input ? 0 : 1][size_t(t.index)] : nullptr;
+      if (!twice.take()) break;
+      if (full != nullptr && other != nullptr && full->full != other->full)
+        diag_printf("%s: %s %s and %s %s are both %s when cut to %d characters", file, side(t), other->full.c_str(),
+                    side(s), full->full.c_str(), name, name_size - 1);
+      else
+        diag_printf("%s: %s %d and %s %d are both named %s", file, side(t), t.index, side(s), s.index, name);
+      break;
+    }
+  }
+  odd.close(file, "names that ABEL cannot take as they are");
+  twice.close(file, "signals that share a name");
+}
+
+// The frame declares the inputs from pin 2 and the outputs from pin 12 of a P16V8C, whose
+// signal pins are 1 to 9 and 11 to 19 (10 is ground, 20 the supply).
+void check_frame(const char* file, int32_t inputs, int32_t outputs) {
+  std::vector<signal_ref> signals;
+  for (int i = 0; i < inputs; ++i) signals.push_back({true, i});
+  for (int i = 0; i < outputs; ++i) signals.push_back({false, i});
+  warning_kind pins, shared, constants;
+  std::vector<int> holder(size_t(name_slots) + 32, -1);
+  for (size_t k = 0; k < signals.size(); ++k) {
+    const signal_ref s = signals[k];
+    const int pin = s.index + (s.input ? 2 : 12);
+    if (pin > 20) {
+      if (pins.take()) diag_printf("%s: -a: %s %s is put on pin %d; the P16V8C has 20", file, side(s), signal_name(s), pin);
+    } else if (pin == 10 || pin == 20) {
+      if (pins.take())
+        diag_printf("%s: -a: %s %s is put on pin %d, the P16V8C's %s pin", file, side(s), signal_name(s), pin,
+                    pin == 10 ? "ground" : "supply");
+    } else if (holder[size_t(pin)] >= 0) {
+      if (shared.take()) {
+        const signal_ref t = signals[size_t(holder[size_t(pin)])];
+        diag_printf("%s: -a: %s %s and %s %s are both put on pin %d", file, side(t), signal_name(t), side(s),
+                    signal_name(s), pin);
+      }
+    } else {
+      holder[size_t(pin)] = int(k);
+    }
+    const char* name = signal_name(s);
+    const char* clash = nullptr;
+    if (!std::strcmp(name, "H") || !std::strcmp(name, "L") || !std::strcmp(name, "x") || !std::strcmp(name, "c"))
+      clash = "one of its constants";
+    else if (!std::strcmp(name, "noname"))
+      clash = "the module's name";
+    else if (!std::strcmp(name, "devname"))
+      clash = "the device's name";
+    if (clash != nullptr && constants.take())
+      diag_printf("%s: -a: %s name %s is also declared by the frame, as %s", file, side(s), name, clash);
+  }
+  pins.close(file, "signals on pins the P16V8C does not have for them");
+  shared.close(file, "signals on a pin another one has");
+  constants.close(file, "names that the frame declares too");
+}
+
+}  // namespace
+
+bool check_truth_table(const char* file, bool abel_frame) {
+  if (load_table_text(file) != text_load::ok) return true;
+  const std::string& text = table_text();
+  const int32_t saved_in = count_in, saved_out = count_out;
+  std::memset(input_names, 0, sizeof input_names);
+  std::memset(output_names, 0, sizeof output_names);
+
+  reading s;
+  s.open_analysis = true;
+  check_sink sink;
+  std::vector<name_seen> seen[2];
+  uint32_t line = 1;
+  uint32_t last_vector_line = 0;
+  for (size_t i = 0; i < text.size() && !s.too_many_names; ++i) {
+    const int ch = (unsigned char)text[i];
+    const int before = s.state;
+    if ((before == 2 || before == 4) && ch != ']' && ch != ',') {
+      std::vector<name_seen>& list = seen[before == 2 ? 0 : 1];
+      if (list.size() <= size_t(s.slot)) list.resize(size_t(s.slot) + 1);
+      name_seen& n = list[size_t(s.slot)];
+      if (ch >= 0x21 && ch <= 0x7F) {
+        if (n.gap) n.altered = true;
+        n.full += char(ch);
+        n.visible = true;
+        n.gap = false;
+      } else if (ch >= 0x80) {
+        n.altered = true;
+      } else if (n.visible) {
+        n.gap = true;
+      }
+    }
+    feed(s, ch, sink);
+    if (before == 4 && s.state == 5) sink.output_count = count_out + 1;
+    if (before == 5 && s.state == 6) {
+      sink.start(line);
+      last_vector_line = line;
+    }
+    if (before == 8 && s.state == 5) sink.finish();
+    if (ch == '\n') ++line;
+  }
+  const int32_t inputs = count_in + 1, outputs = count_out + 1;
+  count_in = saved_in;
+  count_out = saved_out;
+  if (s.too_many_names) return true;  // the reader refuses the file
+
+  if (s.state < 5) {
+    con_printf("no truth table found in %s !!\n", file);
+    if (keyword_in_other_case(text))
+      diag_printf("%s: the keyword that opens the table is test_vectors, in lower case", file);
+    return false;
+  }
+  for (int side_of = 0; side_of < 2; ++side_of) {
+    const int32_t n = side_of == 0 ? inputs : outputs;
+    for (int32_t i = 0; i < n; ++i) {
+      if ((side_of == 0 ? input_names : output_names)[i][0] != '\0') continue;
+      con_printf("empty signal name in the list of %s !!\n", side_of == 0 ? "inputs" : "outputs");
+      return false;
+    }
+  }
+
+  check_cell_counts(file, sink, inputs, outputs);
+  if (s.state > 5)
+    diag_printf("%s:%u: the last vector (vector %zu) is not ended by ; and is left out", file, last_vector_line,
+                sink.vectors.size());
+  check_contradictions(file, sink, inputs, outputs);
+  check_names(file, seen, inputs, outputs);
+  if (abel_frame) check_frame(file, inputs, outputs);
+  return true;
+}
