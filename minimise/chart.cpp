@@ -11,6 +11,8 @@
 // accessor; chart_fast.cpp holds the fast twins.
 #include "minimise/chart.h"
 
+#include <vector>
+
 #include "common/console.h"
 #include "common/options.h"
 #include "input/reader.h"
@@ -23,7 +25,15 @@ int32_t minterm_count = 0;
 bool uncovered = false;
 bool output_refused = false;
 
+void minterm_numbers(uint16_t base, const uint16_t* weights, int expanded, std::vector<uint16_t>& numbers) {
+  // Each doubling of the list adds the next weight to the numbers made so far.
+  numbers.assign(1, base);
+  for (int b = 0; b < expanded; ++b)
+    for (size_t j = 0, half = numbers.size(); j < half; ++j) numbers.push_back(uint16_t(numbers[j] + weights[b]));
+}
+
 bool expand_primes() {
+  std::vector<uint16_t> numbers;
   for (int32_t p = 0; p < prime_count; ++p) {
     uint16_t base = 0;
     uint16_t weight = 1;
@@ -49,12 +59,8 @@ bool expand_primes() {
       db19_put(p, 1);
       continue;
     }
-    for (uint32_t t = 0; t < n; ++t) {
-      uint16_t number = base;
-      for (int b = 0; b < expanded; ++b)
-        if (t >> b & 1) number = uint16_t(number + expanded_weights[b]);
-      db00_put(p, t, number);
-    }
+    minterm_numbers(base, expanded_weights, expanded, numbers);
+    for (uint32_t t = 0; t < n; ++t) db00_put(p, t, numbers[t]);
     db19_put(p, uint16_t(n));
   }
   return true;

@@ -58,9 +58,7 @@ fast_outcome expand_primes_fast() {
   std::vector<uint16_t> numbers;
   for (uint32_t p = 0; p < primes; ++p) {
     const prime_points& q = points[p];
-    numbers.assign(1, q.base);
-    for (int b = 0; b < q.expanded; ++b)
-      for (size_t j = 0, half = numbers.size(); j < half; ++j) numbers.push_back(uint16_t(numbers[j] + q.weights[b]));
+    minterm_numbers(q.base, q.weights, q.expanded, numbers);
     for (uint32_t t = 0; t < q.count(); ++t) raw_row_for_write(0, t)[p] = numbers[t];
     set_raw_word(19, p, uint16_t(q.count()));
   }
@@ -165,15 +163,28 @@ fast_outcome mark_repeated_minterms_fast(uint32_t occurrences) {
 }
 
 fast_outcome clear_chart_fast() {
-  const uint32_t words = chart_words();
-  if (overflow_flag || !within_limits(5, uint32_t(minterm_count), words)) return fast_outcome::not_taken;
-  const uint16_t keep = uint16_t(0xFF & ~last_word_flags());
-  for (int32_t m = 0; m < minterm_count; ++m) {
-    uint16_t* row = raw_row_for_write(5, uint32_t(m));
-    for (uint32_t w = 0; w + 1 < words; ++w) row[w] = 0;
-    row[words - 1] &= keep;
+  const uint32_t words = chart_words(), minterms = uint32_t(minterm_count);
+  if (overflow_flag) return fast_outcome::not_taken;
+  if (within_limits(5, minterms, words)) {
+    const uint16_t keep = uint16_t(0xFF & ~last_word_flags());
+    for (uint32_t m = 0; m < minterms; ++m) {
+      uint16_t* row = raw_row_for_write(5, m);
+      for (uint32_t w = 0; w + 1 < words; ++w) row[w] = 0;
+      row[words - 1] &= keep;
+    }
+    raise_marks(5, minterms, words);
+    return fast_outcome::done;
   }
-  raise_marks(5, uint32_t(minterm_count), words);
+  // The chart outgrows DB05, so the attempt restarts at the next pass start, and nothing
+  // reads a flag before it: only the marks and the overflows of the clears remain to be
+  // shown. Word w is first reached by prime 8w at minterm 0, then at every minterm in turn
+  // (the later primes of the word reach nothing new), and a clear that overflows does so on
+  // its read; those clears are made, the others only marked.
+  for (uint32_t w = 0; w < words; ++w) {
+    db05_clear_bit(8 * w, 0);
+    for (uint32_t m = limit_y[5] + 1; m < minterms; m = limit_y[5] + 1) db05_clear_bit(8 * w, m);
+    raise_marks(5, minterms, w + 1);
+  }
   return fast_outcome::done;
 }
 

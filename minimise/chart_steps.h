@@ -2,8 +2,14 @@
 // its fast twin (chart_fast.cpp).
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "common/fast_paths.h"
+
+/// The minterm numbers of a prime with this base (its 1 cells) and the weights of its
+/// expanded cells (met from the last input towards the first), in ordinal order: ordinal t
+/// is base plus the weights of the bits of t.
+void minterm_numbers(uint16_t base, const uint16_t* weights, int expanded, std::vector<uint16_t>& numbers);
 
 /// Pass 1: the minterm numbers of every prime into DB00 (prime p's in column p), their
 /// count into DB19. False when the output had to be refused: a prime covers all 65536

@@ -36,6 +36,18 @@ void choose(uint32_t mask, uint32_t dropped) {
   }
 }
 
+void fill_reduced_row(int32_t m) {
+  search.columns = 0;
+  for (int32_t p = 0; p < prime_count; ++p) {
+    db06_put(p, m, 0);
+    if (db15_get(p) != term_in) {
+      if (db05_test_bit(p, m)) db06_put(search.columns, search.rows, 1);
+      ++search.columns;
+    }
+  }
+  ++search.rows;
+}
+
 bool fill_reduced_chart() {
   for (int32_t m = 0; m < minterm_count; ++m) {
     if (db09_get(m) == 1) {
@@ -43,15 +55,7 @@ bool fill_reduced_chart() {
       continue;
     }
     if (!loop_head("9b", m, minterm_count)) return false;
-    search.columns = 0;
-    for (int32_t p = 0; p < prime_count; ++p) {
-      db06_put(p, m, 0);
-      if (db15_get(p) != term_in) {
-        if (db05_test_bit(p, m)) db06_put(search.columns, search.rows, 1);
-        ++search.columns;
-      }
-    }
-    ++search.rows;
+    fill_reduced_row(m);
   }
   return true;
 }

@@ -27,6 +27,8 @@ inline constexpr int32_t widest_mask = 32;
 /// minterm; sets columns and rows. False on overflow.
 bool fill_reduced_chart();
 fast_outcome fill_reduced_chart_fast();
+/// The row of open minterm m, each access through its accessor.
+void fill_reduced_row(int32_t m);
 
 /// Pass 10: level after level of drop masks, each complete cover through the rule of choice
 /// (and the -m listing); terms receives the terms of the last mask evaluated. False on

@@ -62,4 +62,5 @@ inline void set_raw_long(int t, uint32_t i, uint32_t v) {
   uint16_t* p = layout_base[t] + size_t(i) * 2;
   p[0] = uint16_t(v);
   p[1] = uint16_t(v >> 16);
+  if (v != 0) note_nonzero(t, 0, i);
 }
