@@ -22,7 +22,6 @@
 #include "common/keyboard.h"
 #include "common/options.h"
 #include "driver/command_line.h"
-#include "driver/replay.h"
 #include "input/reader.h"
 #include "input/table_checks.h"
 #include "input/table_text.h"
@@ -36,6 +35,7 @@
 #include "output/output_file.h"
 #include "store/access.h"
 #include "store/growth.h"
+#include "store/kept_steps.h"
 #include "store/layout.h"
 #include "store/self_test.h"
 #include "store/xms.h"
@@ -83,27 +83,25 @@ bool extract_primes() {
   return true;
 }
 
-// Stage s of output o: replayed when an earlier attempt kept it, else done (work returns
-// false when the attempt must restart) and kept for the attempts after this one.
-template <class Work>
-bool run_stage(stage s, int32_t o, Work work) {
-  if (replay_stage(s, o)) return true;
-  keep_stage_begin(s, o);
-  const bool ok = work();
-  keep_stage_end(ok);
-  return ok;
-}
-
-// The reading of the table; a failure ends the run.
+// The reading of the table, a step of the attempt (store/kept_steps.h); a failure ends the
+// run.
 void read_table(char** argv) {
-  run_stage(stage::reading, 0, [argv] {
-    if (read_truth_table(argv) == 1) end_run(1);
-    if (count_in > max_inputs) {
-      con_printf("too many inputs (%d > %d) !!\n", count_in, max_inputs);
-      end_run(1);
-    }
-    return true;
-  });
+  run_step(
+      {0, tables({26, 27})},
+      [argv] {
+        if (read_truth_table(argv) == 1) end_run(1);
+        if (count_in > max_inputs) {
+          con_printf("too many inputs (%d > %d) !!\n", count_in, max_inputs);
+          end_run(1);
+        }
+        return true;
+      },
+      [] {
+        // Every cell the reading wrote lies within the marks; beyond them the tables hold 0.
+        return hand_on{{{26, y_used[26] + 1, x_used[26] + 1}, {27, y_used[27] + 1, x_used[27] + 1}},
+                       {value_of(input_names), value_of(output_names), value_of(count_in), value_of(count_out),
+                        value_of(count_logic), value_of(reader_end_state)}};
+      });
 }
 
 // Every output of this attempt: false when the attempt must restart.
@@ -111,21 +109,27 @@ bool analyse_outputs(bool& refused) {
   const bool listing = option(opt_quine_list);
   for (int32_t i = 0; i < count_out; ++i) {
     current_output = i;
-    const bool op1_done = run_stage(stage::op1, i, [i, listing] {
-      if (listing) con_printf("\n========== op 1     %2d ========================\n\n", i);
-      build_initial_terms(i);
-      if (overflow_flag) return false;
-      con_printf_jp("@@ No.%d 主項を抽出\n", i);
-      return extract_primes();
-    });
+    // Op 1 is a step of the attempt; the passes of op 2 are steps of their own.
+    begin_kept_unit();
+    const bool op1_done = run_step(
+        {tables({26, 27}), tables({1, 2, 3, 4, 10, 11, 12, 13, 14, 16, 22})},
+        [i, listing] {
+          if (listing) con_printf("\n========== op 1     %2d ========================\n\n", i);
+          build_initial_terms(i);
+          if (overflow_flag) return false;
+          con_printf_jp("@@ No.%d 主項を抽出\n", i);
+          return extract_primes();
+        },
+        [] {
+          return hand_on{{{2, uint32_t(prime_count), uint32_t(count_in)}}, {value_of(prime_count), value_of(term_count)}};
+        });
     if (!op1_done) return false;
-    const bool op2_done = run_stage(stage::op2, i, [i, listing] {
-      if (listing) con_printf("\n========== op 2     %2d =========================\n\n", i);
-      con_printf_jp("@@ No.%d 主項から必要項を選択\n", i);
-      select_necessary_terms();
-      return !overflow_flag;
-    });
-    if (!op2_done) return false;
+    if (listing) con_printf("\n========== op 2     %2d =========================\n\n", i);
+    con_printf_jp("@@ No.%d 主項から必要項を選択\n", i);
+    select_necessary_terms();
+    if (overflow_flag) return false;
+    end_kept_unit(tables({2, 15}));  // what op 3 reads
+    put_back_kept(tables({2, 15}));
     if (listing) con_printf("\n========== op 3     %2d =========================\n\n", i);
     con_printf_jp("@@ No.%d 論理式変換\n\n", i);
     if (output_refused) {
@@ -150,7 +154,7 @@ void run_jol(int argc, char** argv) {
   mcclusky_limit = 0;
   std::memset(output_file_name, 0, sizeof output_file_name);
   forget_table_text();
-  forget_kept_work();
+  forget_kept_steps();
   xms_free();
   xms_size_kb = uint16_t(xms_query_free());
   set_default_limits();
@@ -186,6 +190,7 @@ void run_jol(int argc, char** argv) {
 
     count_logic = count_out = count_in = 0;
     pass_result = 0;
+    end_kept_attempt();
     reset_marks();
     output_write_failed = false;
     compute_layout();
@@ -195,7 +200,7 @@ void run_jol(int argc, char** argv) {
     }
     if (first_attempt && !check_truth_table(argv[1], option(opt_abel))) end_run(1);
     first_attempt = false;
-    begin_attempt_kept_work(option(opt_open));
+    begin_kept_attempt(option(opt_open));
     read_table(argv);
     if (option(opt_abel)) {
       if (option(opt_output_file))

@@ -76,8 +76,13 @@ fast_outcome list_occurrences_fast(uint32_t& occurrences) {
     total += raw_word(19, p);
     most = std::max(most, uint32_t(raw_word(19, p)));
   }
-  if (total > UINT32_MAX || !marked(0, most, primes) || !within_limits(17, uint32_t(total)))
-    return fast_outcome::not_taken;
+  if (total > UINT32_MAX || !marked(0, most, primes)) return fast_outcome::not_taken;
+  if (!within_limits(17, uint32_t(total))) {
+    // DB17 overflows: the next pass start stops op 2, and nothing reads DB17 before.
+    show_overflowing_writes_1d(17, uint32_t(total));
+    occurrences = uint32_t(total);
+    return fast_outcome::done;
+  }
   uint32_t j = 0;
   for (uint32_t p = 0; p < primes; ++p)
     for (uint32_t t = 0, n = raw_word(19, p); t < n; ++t) set_raw_word(17, j++, raw_row(0, t)[p]);
@@ -87,7 +92,12 @@ fast_outcome list_occurrences_fast(uint32_t& occurrences) {
 }
 
 fast_outcome clear_repeat_marks_fast(uint32_t occurrences) {
-  if (overflow_flag || !within_limits(18, occurrences)) return fast_outcome::not_taken;
+  if (overflow_flag) return fast_outcome::not_taken;
+  if (!within_limits(18, occurrences)) {
+    // DB18 overflows: the first loop head of pass 3 stops op 2 before anything reads it.
+    show_overflowing_writes_1d(18, occurrences);
+    return fast_outcome::done;
+  }
   for (uint32_t j = 0; j < occurrences; ++j) set_raw_word(18, j, 0);
   raise_marks(18, occurrences);
   return fast_outcome::done;
@@ -97,7 +107,12 @@ fast_outcome collect_distinct_minterms_fast(uint32_t occurrences) {
   if (overflow_flag || !marked(18, occurrences) || !marked(17, occurrences)) return fast_outcome::not_taken;
   uint32_t distinct = 0;
   for (uint32_t i = 0; i < occurrences; ++i) distinct += raw_word(18, i) == 0;
-  if (!within_limits(8, distinct)) return fast_outcome::not_taken;
+  if (!within_limits(8, distinct)) {
+    // DB08 overflows: the next pass start stops op 2, and the chart's clear reads none of it.
+    show_overflowing_writes_1d(8, distinct);
+    minterm_count = int32_t(distinct);
+    return fast_outcome::done;
+  }
   for (uint32_t i = 0; i < occurrences; ++i)
     if (raw_word(18, i) == 0) set_raw_word(8, uint32_t(minterm_count++), raw_word(17, i));
   raise_marks(8, distinct);
@@ -105,7 +120,12 @@ fast_outcome collect_distinct_minterms_fast(uint32_t occurrences) {
 }
 
 fast_outcome reset_term_states_fast() {
-  if (overflow_flag || !within_limits(15, uint32_t(prime_count))) return fast_outcome::not_taken;
+  if (overflow_flag) return fast_outcome::not_taken;
+  if (!within_limits(15, uint32_t(prime_count))) {
+    // DB15 overflows: pass 6 ends at once and the next pass start stops op 2.
+    show_overflowing_writes_1d(15, uint32_t(prime_count));
+    return fast_outcome::done;
+  }
   for (int32_t p = 0; p < prime_count; ++p) set_raw_word(15, uint32_t(p), term_out);
   raise_marks(15, uint32_t(prime_count));
   return fast_outcome::done;

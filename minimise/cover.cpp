@@ -24,6 +24,7 @@
 #include "minimise/pass_control.h"
 #include "minimise/terms.h"
 #include "store/access.h"
+#include "store/kept_steps.h"
 
 cover_search search;
 
@@ -168,17 +169,35 @@ bool search_levels(int32_t w, int32_t u, int32_t e) {
 
 uint32_t chosen_drop_mask() { return search.best_mask; }
 
-int search_minimum_cover() {
-  if (!pass_start("%u pass 9\n")) return 1;
-  if (!build_reduced_chart()) return 1;
+namespace {
+
+bool pass_9() { return pass_start("%u pass 9\n") && build_reduced_chart(); }
+
+bool pass_10() {
   if (search.columns > widest_mask) {
     search_exactly();
   } else if (!search_levels(search.columns, search.rows, search.essential)) {
-    return 1;
+    return false;
   }
   if (uncovered) {
     mark_covered_minterms();
     if (option(opt_quine_list)) list_chart("saisyou    ");
   }
-  return overflow_flag;
+  return true;
+}
+
+}  // namespace
+
+// Passes 9 and 10 are steps of the attempt (kept_steps.h), as the chart's passes are.
+int search_minimum_cover() {
+  const bool done =
+      run_step({read_by_cover, tables({6, 20})}, pass_9,
+               [] {
+                 return hand_on{{{20, uint32_t(search.others), 1}, {6, uint32_t(search.rows), uint32_t(search.columns)}},
+                                {value_of(search)}};
+               }) &&
+      run_step({read_by_cover | tables({6, 20}), tables({7, 9, 15, 21, 23, 24, 25})}, pass_10, [] {
+        return hand_on{{{15, uint32_t(prime_count), 1}, {9, uint32_t(minterm_count), 1}}, {value_of(search)}};
+      });
+  return done ? overflow_flag : 1;
 }

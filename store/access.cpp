@@ -12,6 +12,14 @@ uint32_t nonzero_rows[table_count];
 uint32_t nonzero_columns[table_count];
 
 namespace {
+table_set tables_written = 0;
+bool marks_replayed = false;
+}  // namespace
+
+void note_tables_written(table_set written) { tables_written |= written; }
+void note_marks_replayed() { marks_replayed = true; }
+
+namespace {
 
 // The extent of a table that may hold anything but zero, zeroed; the extent is then empty.
 void zero_nonzero(int t) {
@@ -52,7 +60,10 @@ void zero_marked(int t) {
 
 void reset_marks() {
   // The next layout must find the storage all zero.
-  for (int t = 0; t < table_count && layout_in_force(); ++t) zero_marked(t);
+  for (int t = 0; t < table_count && layout_in_force(); ++t)
+    if (!marks_replayed || (tables_written >> t & 1)) zero_marked(t);
+  tables_written = 0;
+  marks_replayed = false;
   std::memset(nonzero_rows, 0, sizeof nonzero_rows);
   std::memset(nonzero_columns, 0, sizeof nonzero_columns);
   overflow_flag = 0;

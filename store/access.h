@@ -27,6 +27,12 @@ extern uint32_t y_used[table_count];
 /// layout in force all zero again.
 void reset_marks();
 
+/// Replaying kept work (kept_steps.h) sets marks without writing what they cover. Once an
+/// attempt has replayed anything, reset_marks zeroes (within their marks) only the tables
+/// its work may have written, which the steps say here.
+void note_tables_written(table_set written);
+void note_marks_replayed();
+
 /// Two tables can have marks that reach far past anything written to them: DB06, where the
 /// reduced chart writes a 0 at every prime of every open minterm but its 1s only in the
 /// reduced rows and columns, and DB07, where the generator shows the overflows of a level

@@ -4,15 +4,18 @@
 
 #include "store/raw.h"
 
-table_region copy_region(int t, uint32_t rows, uint32_t columns) {
-  table_region region{t, rows, columns, {}};
+table_region copy_region(int t, uint32_t rows, uint32_t columns, std::vector<uint16_t>&& storage) {
+  table_region region{t, rows, columns, std::move(storage)};
+  region.words.clear();
   if (!within_limits(t, rows, columns)) return region;  // nothing to copy from
-  region.words.resize(size_t(rows) * columns);
+  region.words.reserve(size_t(rows) * columns);
   for (uint32_t r = 0; r < rows; ++r) {
-    if (is_two_dimensional(t))
-      std::copy_n(raw_row(t, r), columns, region.words.begin() + ptrdiff_t(size_t(r) * columns));
-    else
-      region.words[r] = raw_word(t, r);
+    if (is_two_dimensional(t)) {
+      const uint16_t* row = raw_row(t, r);
+      region.words.insert(region.words.end(), row, row + columns);
+    } else {
+      region.words.push_back(raw_word(t, r));
+    }
   }
   return region;
 }

@@ -11,8 +11,9 @@ struct table_region {
 };
 
 /// The elements of rows 0 .. rows - 1 and columns 0 .. columns - 1 of word table t (or of a
-/// one-dimensional word table with columns 1), as the layout in force holds them.
-table_region copy_region(int t, uint32_t rows, uint32_t columns = 1);
+/// one-dimensional word table with columns 1), as the layout in force holds them; storage is
+/// memory to hold them in (its contents are dropped).
+table_region copy_region(int t, uint32_t rows, uint32_t columns = 1, std::vector<uint16_t>&& storage = {});
 
 /// Writes the copy into the layout in force, the marks left alone. False (nothing written)
 /// when the layout does not hold the region.
