@@ -285,7 +285,7 @@ void keep_step(bool result, const hand_on& handed) {
     kept_part part;
     part.region = table_region{p.table, p.rows, p.columns, {}};
     part.zero = p.zero;
-    if (!p.zero && (eager_tables >> p.table & 1)) copy_part(part);
+    if (!p.zero && (p.at_once || (eager_tables >> p.table & 1))) copy_part(part);
     lazy = lazy || (!part.zero && !part.copied);
     k.parts.push_back(std::move(part));
   }

@@ -49,6 +49,7 @@ struct hand_on {
     uint32_t rows;
     uint32_t columns;
     bool zero = false;  // all zero where it is read: put back as zeros, nothing kept
+    bool at_once = false;  // copied when the step is kept: the steps after it write over it
   };
   std::vector<part> parts;
   std::vector<hand_on_value> values;
