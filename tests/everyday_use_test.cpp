@@ -236,6 +236,9 @@ bool kill_at_the_prompt(const std::vector<std::string>& args, const std::string&
                         const std::function<void()>& before_the_kill, int& status) {
   int key_pipe[2], out_pipe[2];
   if (pipe(key_pipe) != 0 || pipe(out_pipe) != 0) return false;
+  // The keys are in the pipe before the run starts (they fit its buffer): it must find them
+  // waiting at its first poll, whatever the machine's load.
+  bool asked = write(key_pipe[1], keys.data(), keys.size()) == ssize_t(keys.size());
   pid_t pid = fork();
   if (pid == 0) {
     dup2(key_pipe[0], 0);
@@ -245,7 +248,6 @@ bool kill_at_the_prompt(const std::vector<std::string>& args, const std::string&
   }
   close(key_pipe[0]);
   close(out_pipe[1]);
-  bool asked = write(key_pipe[1], keys.data(), keys.size()) == ssize_t(keys.size());
   std::string seen;
   char buffer[4096];
   for (ssize_t n; asked && seen.find("(y/n)") == std::string::npos;) {
