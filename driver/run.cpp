@@ -232,7 +232,7 @@ void run_jol(int argc, char** argv) {
     }
     if (first_attempt && !check_truth_table(argv[1], option(opt_abel))) end_run(1);
     first_attempt = false;
-    begin_kept_attempt(option(opt_open));
+    begin_kept_attempt(option(opt_open), open_requested || !option(opt_open));
     read_table(argv);
     if (option(opt_abel)) {
       if (option(opt_output_file))

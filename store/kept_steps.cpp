@@ -68,6 +68,7 @@ size_t bytes_kept = 0;
 
 kept_step* current = nullptr;
 uint32_t keys_at_begin = 0;
+bool keeping = false;  // whether this attempt keeps its steps
 
 // The steps of the output under way: the first of them, and whether they may be replayed.
 bool in_unit = false;
@@ -163,8 +164,9 @@ void end_kept_attempt() {
   awaiting_copy.clear();
 }
 
-void begin_kept_attempt(bool open_analysis) {
+void begin_kept_attempt(bool open_analysis, bool keep_for_later) {
   awaiting_copy.clear();
+  keeping = keep_for_later && !reference_build;
   if (open_analysis != kept_open_analysis) forget_kept_steps();
   kept_open_analysis = open_analysis;
   next_step = 0;
@@ -243,7 +245,7 @@ void begin_step(step_tables tables) {
   note_tables_written(tables.writes);
   std::fill(std::begin(pending), std::end(pending), nullptr);
   for (awaiting& a : awaiting_copy) a.written_after |= tables.writes;
-  if (reference_build) return;
+  if (!keeping) return;
   const size_t at = next_step - 1;
   if (kept.size() <= at) kept.resize(at + 1);
   if (!kept[at]) kept[at] = std::make_unique<kept_step>();

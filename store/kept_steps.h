@@ -65,8 +65,10 @@ hand_on_value value_of(T& v) {
 void forget_kept_steps();
 
 /// The start of an attempt under this analysis mode: steps are counted from the first
-/// again, and those kept under the other mode are forgotten.
-void begin_kept_attempt(bool open_analysis);
+/// again, and those kept under the other mode are forgotten. Steps are kept only when a
+/// later attempt would run under the same mode (keep_for_later): the first attempt without
+/// -c reads under open analysis, every later one under cube analysis.
+void begin_kept_attempt(bool open_analysis, bool keep_for_later);
 
 /// An attempt is abandoned (before its tables are cleared): the parts handed on within the
 /// output it stopped in are copied out of the store for the next attempt to resume there.
