@@ -21,7 +21,7 @@ struct text {
 struct not_in_cp932 {};
 struct not_utf8 {};
 
-consteval uint16_t code_of(uint32_t code_point) {
+constexpr uint16_t code_of(uint32_t code_point) {
   size_t low = 0, high = sizeof cp932_pairs / sizeof cp932_pairs[0];
   while (low < high) {
     const size_t middle = (low + high) / 2;
