@@ -28,6 +28,12 @@
 
 cover_search search;
 
+void read_reduced_chart(reduced_chart& covering) {
+  for (int32_t r = 0; r < search.rows; ++r)
+    for (int32_t c = 0; c < search.columns; ++c)
+      if (db06_get(c, r)) covering[size_t(r)][size_t(c) / 64] |= uint64_t(1) << (c % 64);
+}
+
 void choose(uint32_t mask, uint32_t dropped) {
   if (dropped > search.best_dropped) {
     search.best_mask = mask;
@@ -112,12 +118,9 @@ void examine_cover(uint32_t mask, uint32_t dropped, int32_t terms) {
 
 // A chart wider than a mask: an exact branch and bound over DB06.
 void search_exactly() {
-  const int32_t rows = search.rows, columns = search.columns;
-  std::vector<std::vector<uint64_t>> covering(size_t(rows), std::vector<uint64_t>((size_t(columns) + 63) / 64));
-  for (int32_t r = 0; r < rows; ++r)
-    for (int32_t c = 0; c < columns; ++c)
-      if (db06_get(c, r)) covering[r][c / 64] |= uint64_t(1) << (c % 64);
-  for (int chosen : minimum_cover(covering, columns, poll_quit_key)) db15_put(db20_get(chosen), term_in);
+  reduced_chart covering(size_t(search.rows), std::vector<uint64_t>((size_t(search.columns) + 63) / 64));
+  fast_or_straightforward([&] { return read_reduced_chart_fast(covering); }, [&] { read_reduced_chart(covering); });
+  for (int chosen : minimum_cover(covering, search.columns, poll_quit_key)) db15_put(db20_get(chosen), term_in);
 }
 
 }  // namespace

@@ -57,6 +57,17 @@ fast_outcome fill_reduced_chart_fast() {
   return fast_outcome::done;
 }
 
+// Every position was written by pass 9: the straightforward reads raise no mark.
+fast_outcome read_reduced_chart_fast(reduced_chart& covering) {
+  if (overflow_flag || !marked(6, uint32_t(search.rows), uint32_t(search.columns))) return fast_outcome::not_taken;
+  for (int32_t r = 0; r < search.rows; ++r) {
+    const uint16_t* row = raw_row(6, uint32_t(r));
+    for (int32_t c = 0; c < search.columns; ++c)
+      if (row[c]) covering[size_t(r)][size_t(c) / 64] |= uint64_t(1) << (c % 64);
+  }
+  return fast_outcome::done;
+}
+
 namespace {
 
 // Pass 10 over the reduced chart as bit rows: bit c of a row is set when column c covers it.
