@@ -60,6 +60,46 @@ def build_helper(cache):
     sys.exit("run_bench: no C compiler (cc, gcc, clang) for bench/measure.c")
 
 
+def build_floor(cache):
+    """An empty statically linked C program (once), whose run is the process floor."""
+    src = os.path.join(cache, "empty.c")
+    exe = os.path.join(cache, "empty_static")
+    if os.path.exists(exe):
+        return exe
+    os.makedirs(cache, exist_ok=True)
+    with open(src, "w") as f:
+        f.write("int main(void) { return 0; }\n")
+    for cc in ("cc", "gcc", "clang"):
+        if shutil.which(cc):
+            r = subprocess.run([cc, "-O2", "-static", "-o", exe, src])
+            if r.returncode == 0:
+                return exe
+    return None
+
+
+def measure_floor(ctx, runs=31):
+    """Median wall time of the empty static program, measured as every program is."""
+    if ctx.floor_exe is None:
+        return None
+    walls = [measure(ctx.helper, [ctx.floor_exe], ctx.timeout, ctx.cpu, ctx.work).wall for _ in range(runs)]
+    return statistics.median(walls)
+
+
+def read_espresso_times(path):
+    """file -> espresso's seconds, from a minima.csv (columns file, esp_status, esp_s)."""
+    times = {}
+    if not path or not os.path.exists(path):
+        return times
+    with open(path) as f:
+        for r in csv.DictReader(f):
+            if r.get("esp_status") == "ok" and r.get("esp_s"):
+                try:
+                    times[r["file"]] = float(r["esp_s"])
+                except ValueError:
+                    pass
+    return times
+
+
 class Measured:
     def __init__(self, wall, rss_kb, status, timed_out, out, err):
         self.wall, self.rss_kb, self.status, self.timed_out = wall, rss_kb, status, timed_out
@@ -442,6 +482,7 @@ def save_json(path, ctx, programs, rows, command, when):
     data = {
         "command": command, "date": when[0], "machine": when[1], "source": when[2],
         "timeout": ctx.timeout, "budget": ctx.budget, "runs": ctx.runs,
+        "floor": getattr(ctx, "floor", None), "espresso": getattr(ctx, "espresso", {}),
         "programs": [{"label": p.label, "kind": p.kind, "args": getattr(p, "args", [])}
                      for p in programs],
         "files": [],
@@ -573,11 +614,26 @@ def write_markdown(path, ctx, programs, rows, command, when):
                f"smaller file of the same series. sympy's time includes starting Python and "
                f"importing sympy; \"SOPform alone\" is the time of its calls (median). "
                f"qmc is run once per output (`qmc -t`), its time is the sum.\n")
+    floor = getattr(ctx, "floor", None)
+    esp = getattr(ctx, "espresso", {}) or {}
+    if floor is not None:
+        out.append(f"Process floor: an empty statically linked C program takes {fmt_time(floor)} "
+                   f"here, measured the same way (median of 31 runs); \"above floor\" is a "
+                   f"program's time less that.\n")
+    if esp:
+        out.append("espresso: the time of `espresso -Dso -S1` on the file as the folder's "
+                   "`minima.csv` gives it (`esp_s`: measured on a machine of this kind, several "
+                   "files at once; a guide, not a side-by-side figure), and jol's time as a "
+                   "multiple of it.\n")
     head = ["file", "in", "out"]
     for p in programs:
         head += [f"{p.label} time", f"{p.label} MB"]
+        if p.kind == "jol" and p is programs[0] and floor is not None:
+            head.append(f"{p.label} above floor")
         if p.kind == "sympy":
             head.append("SOPform alone")
+    if esp:
+        head += ["espresso", f"{programs[0].label} / espresso"]
     ratio_pairs = []
     if len(jols) >= 2:
         ratio_pairs = [(jols[0], other) for other in jols[1:]]
@@ -590,8 +646,15 @@ def write_markdown(path, ctx, programs, rows, command, when):
         for label in labels:
             res = row["results"][label]
             cells += [cell_time(res, ctx.timeout), "–" if res.skipped else fmt_mem(res.rss_kb)]
+            if res.program.kind == "jol" and label == labels[0] and floor is not None:
+                cells.append(fmt_time(max(res.median - floor, 0.0)) if res.outcome == "ok" and res.median else "–")
             if res.program.kind == "sympy":
                 cells.append(fmt_time(res.inner))
+        if esp:
+            e = esp.get(row["file"])
+            first = row["results"][labels[0]]
+            cells.append(fmt_time(e) if e else "–")
+            cells.append(f"{first.median / e:.2f}" if e and first.outcome == "ok" and first.median else "–")
         for fast, slow in ratio_pairs:
             a, b = row["results"][fast], row["results"][slow]
             if a.outcome == "ok" and b.outcome == "ok" and a.median and b.median:
@@ -600,6 +663,23 @@ def write_markdown(path, ctx, programs, rows, command, when):
                 cells.append("–")
         out.append("| " + " | ".join(cells) + " |")
     out.append("")
+    if esp:
+        ratios = sorted((row["results"][labels[0]].median / esp[row["file"]], row["file"]) for row in rows
+                        if row["file"] in esp and row["results"][labels[0]].outcome == "ok"
+                        and row["results"][labels[0]].median)
+        if ratios:
+            worst = ratios[-1]
+            out.append(f"{labels[0]} against espresso on the {len(ratios)} files it finished: median "
+                       f"{statistics.median([r for r, _ in ratios]):.2f}, worst {worst[0]:.2f} "
+                       f"({worst[1].removesuffix('.tt')}).")
+            out.append("")
+    if floor is not None:
+        above = [max(row["results"][labels[0]].median - floor, 0.0) for row in rows
+                 if row["results"][labels[0]].outcome == "ok" and row["results"][labels[0]].median]
+        if above:
+            out.append(f"{labels[0]} above the floor, median over the files it finished: "
+                       f"{fmt_time(statistics.median(above))}.")
+            out.append("")
     ref = next((p for p in programs if p.label == "jol_reference"), None)
     for p in programs:
         if p.kind != "jol" or ref is None or p is ref or p.args != ref.args:
@@ -845,6 +925,11 @@ def main():
     ap.add_argument("--cpu", type=int, default=-1,
                     help="pin the measured processes to this processor (default: not pinned)")
     ap.add_argument("--out", default=HERE, help="folder for the results (default: bench/)")
+    ap.add_argument("--espresso-times", metavar="CSV",
+                    help="espresso's times per file (columns file, esp_status, esp_s), shown beside "
+                         "jol's (default: minima.csv in --dir, when there)")
+    ap.add_argument("--no-floor", action="store_true",
+                    help="do not measure the process floor (an empty static C program)")
     ap.add_argument("--resume", action="store_true",
                     help="keep what results.json in --out holds (made by the same programs) and "
                          "run only what it lacks or skipped")
@@ -866,6 +951,7 @@ def main():
             pass
         ctx = Saved()
         ctx.timeout, ctx.budget, ctx.runs = data["timeout"], data["budget"], data["runs"]
+        ctx.floor, ctx.espresso = data.get("floor"), data.get("espresso", {})
         report(args, ctx, programs, rows, data["command"],
                (data["date"], data["machine"], data["source"]))
         return
@@ -906,7 +992,10 @@ def main():
         pass
     ctx = Ctx()
     ctx.timeout, ctx.runs, ctx.budget, ctx.cpu = args.timeout, max(1, args.runs), args.budget, args.cpu
-    ctx.helper = build_helper(os.path.join(tempfile.gettempdir(), f"jol-bench-{os.getuid()}"))
+    cache = os.path.join(tempfile.gettempdir(), f"jol-bench-{os.getuid()}")
+    ctx.helper = build_helper(cache)
+    ctx.floor_exe = None if args.no_floor else build_floor(cache)
+    ctx.espresso = read_espresso_times(args.espresso_times or os.path.join(args.dir, "minima.csv"))
 
     timed_out_at = {}   # (label, family) -> inputs of the file it timed out on
     rows = []
@@ -926,6 +1015,9 @@ def main():
             print("run_bench: results.json was made by other programs; not resumed", file=sys.stderr)
     with tempfile.TemporaryDirectory(prefix="jol-bench-") as work:
         ctx.work = work
+        ctx.floor = measure_floor(ctx)
+        if ctx.floor is not None:
+            print(f"process floor (an empty static C program): {fmt_time(ctx.floor)}", flush=True)
         for path, family in files:
             name = os.path.basename(path)
             table = truthtable.read(path)

@@ -8,13 +8,17 @@
 // standard output, so that it holds one whole source. New diagnostics go to standard error
 // whatever the option.
 //
-// Messages are written in the source as UTF-8 and converted to CP932 once, the first time
-// they are used. A stream that is not a terminal is fully buffered, so that long listings
-// cost little; both are flushed before the program waits for a key and at exit.
+// Messages are written in the source as UTF-8 literals; the _jp forms below take such a
+// literal and write its CP932 form, which the build makes (cp932.h). A stream that is not a
+// terminal is fully buffered, so that long listings cost little; both are flushed before
+// the program waits for a key and at exit.
 #pragma once
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
+#include <string>
+
+#include "common/cp932.h"
 
 /// At the start of every run: messages and result go to standard output; the first call
 /// also sets up its buffering.
@@ -35,22 +39,34 @@ void console_new_attempt();
 /// Whether the message stream is a terminal.
 bool console_is_terminal();
 
-/// The CP932 form of a UTF-8 text. The text must live for the whole run (a literal): the
-/// result is cached by its address. ASCII text comes back unchanged.
-const char* jp(const char* utf8);
-
 /// printf to the console; the format is plain ASCII (or already CP932).
 void con_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-/// printf to the console with a UTF-8 format holding Japanese text, converted to CP932.
-void con_printf_jp(const char* utf8_format, ...) __attribute__((format(printf, 1, 2)));
+/// printf to the console with a format already in CP932 (for con_printf_jp).
+void con_printf_cp932(const char* format, ...);
+
+/// Checks a format against its arguments when the program is built; never called.
+int console_format_check(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+/// printf to the console with a UTF-8 format literal holding Japanese text.
+#define con_printf_jp(utf8_format, ...)                                          \
+  ((void)sizeof(console_format_check(utf8_format __VA_OPT__(, ) __VA_ARGS__)), \
+   con_printf_cp932(jp(utf8_format) __VA_OPT__(, ) __VA_ARGS__))
 
 /// Writes text as it stands, never as a format (it may hold "%" marks).
 void con_text(const char* text);
-void con_text_jp(const char* utf8_text);
+/// The same for a UTF-8 literal holding Japanese text.
+#define con_text_jp(utf8_text) con_text(jp(utf8_text))
 
 /// Writes one character.
-inline void con_char(char c) { std::putc(c, message_stream()); }
+void con_char(char c);
+
+/// Writes bytes as they stand (text the console wrote before, already in CP932).
+void con_write(const char* bytes, size_t size);
+
+/// From now on a copy of everything the console writes to the message stream is appended
+/// to *copy as well (null: no copy). The result and other writers are not copied.
+void console_copy_to(std::string* copy);
 
 /// Flushes both streams (not the held-back result).
 void con_flush();
@@ -68,5 +84,7 @@ void diag_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 /// it elsewhere.
 extern std::FILE* diag_stream;
 
-/// The same for a file stream: Japanese formats converted to CP932.
-void file_printf_jp(std::FILE* f, const char* utf8_format, ...) __attribute__((format(printf, 2, 3)));
+/// fprintf to a file stream with a UTF-8 format literal holding Japanese text.
+#define file_printf_jp(stream, utf8_format, ...)                                 \
+  ((void)sizeof(console_format_check(utf8_format __VA_OPT__(, ) __VA_ARGS__)), \
+   std::fprintf(stream, jp(utf8_format) __VA_OPT__(, ) __VA_ARGS__))

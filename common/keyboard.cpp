@@ -19,6 +19,7 @@ namespace {
 enum class source { none, terminal, stream };
 
 source keys = source::none;
+uint32_t taken = 0;
 bool input_ended = false;
 
 // Whether the last look found keys: then the next one is made as soon as they are taken,
@@ -97,12 +98,18 @@ void look_for_keys() {
 
 // One key, waiting for it; -1 at the end of input.
 int wait_for_key() {
-  if (pending_head < pending_tail) return pending[pending_head++];
+  if (pending_head < pending_tail) {
+    ++taken;
+    return pending[pending_head++];
+  }
   if (input_ended || keys == source::none) return -1;
   for (;;) {
     unsigned char c;
     ssize_t n = read(STDIN_FILENO, &c, 1);
-    if (n == 1) return c;
+    if (n == 1) {
+      ++taken;
+      return c;
+    }
     if (n < 0 && errno == EINTR) continue;
     input_ended = true;
     return -1;
@@ -134,6 +141,8 @@ void keyboard_open() {
 
 void keyboard_close() { restore_mode(); }
 
+uint32_t keys_taken() { return taken; }
+
 bool keyboard_silent = false;
 
 void poll_quit_key_now() {
@@ -154,6 +163,7 @@ void poll_quit_key_now() {
     }
   }
   int key = pending[pending_head++];
+  ++taken;
   if (key == 'q' || key == 'Q') confirm_abort();
   keyboard_silent = pending_head >= pending_tail && (input_ended || keys == source::none);
 }

@@ -8,6 +8,7 @@
 // the end of input means no key is waiting. Standard input that held the truth table ("-")
 // gives no keys.
 #pragma once
+#include <cstdint>
 
 /// Chooses how keys are read and, on an owned terminal, sets its mode. Called once.
 void keyboard_open();
@@ -27,6 +28,9 @@ inline void poll_quit_key() {
 /// Whether no key is waiting now: none read and not yet taken, and none that standard input
 /// holds (it may look, reading what is there for the polls to come).
 bool keyboard_quiet();
+
+/// How many keys the run has taken so far (at the polls and at the prompt).
+uint32_t keys_taken();
 
 /// Shows the usage report and asks whether to stop: "y"/"Y" ends the run with status 1,
 /// "n"/"N" (or the end of input) goes on; other keys are ignored.

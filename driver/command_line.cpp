@@ -12,40 +12,41 @@
 
 namespace {
 
-// The usage block is written verbatim: "%1" .. "%4" and "$1" are marks, not formats.
+// The usage block is written verbatim: "%1" .. "%4" and "$1" are marks, not formats. The
+// lines are in CP932, made when the program is built.
 const char* const usage_lines[] = {
-    " -a     abel list              \n",
-    " -q     quine    analysis list \n",
-    " -c     open     analysis      \n",
-    " -m%1   McClusky analysis list   ",
-    "%1 表示する解析中の最少項の数  \n",
-    " -o$1   出力ﾌｧｲﾙ名の指定         ",
-    "$1 ﾌｧｲﾙ名\n",
-    " -XMS%2 XMSﾒﾓﾘのｻｲｽﾞ指定         ",
-    "%2 確保するXMSの容量  KB単位   \n",
-    " -d     memory report     list \n",
-    " -p     進行表示               \n",
-    " -X%3%4 配列のｻｲｽﾞ指定           ",
-    "%3 00 - 25 \n",
-    " -Y%3%4     〃                   ",
-    "%4 確保する個数                \n",
-    "       （例）Y05の配列に965個を確保するとき -Y05965\n",
-    "                               \n",
+    jp(" -a     abel list              \n"),
+    jp(" -q     quine    analysis list \n"),
+    jp(" -c     open     analysis      \n"),
+    jp(" -m%1   McClusky analysis list   "),
+    jp("%1 表示する解析中の最少項の数  \n"),
+    jp(" -o$1   出力ﾌｧｲﾙ名の指定         "),
+    jp("$1 ﾌｧｲﾙ名\n"),
+    jp(" -XMS%2 XMSﾒﾓﾘのｻｲｽﾞ指定         "),
+    jp("%2 確保するXMSの容量  KB単位   \n"),
+    jp(" -d     memory report     list \n"),
+    jp(" -p     進行表示               \n"),
+    jp(" -X%3%4 配列のｻｲｽﾞ指定           "),
+    jp("%3 00 - 25 \n"),
+    jp(" -Y%3%4     〃                   "),
+    jp("%4 確保する個数                \n"),
+    jp("       （例）Y05の配列に965個を確保するとき -Y05965\n"),
+    jp("                               \n"),
 };
 
 // The options the usage block above does not show (-h adds them to the screen).
 const char* const more_usage_lines[] = {
-    " -k     keys from standard input even when it is no terminal\n",
-    " -s     standard output: the equations (or the ABEL source) alone\n",
-    " -h     this screen (also --help);  --version  the version\n",
-    " -      as the file name: the table from standard input\n",
-    " -e     exact mode: the fewest products, no table store\n",
-    " -t<s>  with -e: at most s seconds for each output's cover search\n",
-    " -j<n>  with -e: n threads (default: one per core)\n",
-    "                               \n",
+    jp(" -k     keys from standard input even when it is no terminal\n"),
+    jp(" -s     standard output: the equations (or the ABEL source) alone\n"),
+    jp(" -h     this screen (also --help);  --version  the version\n"),
+    jp(" -      as the file name: the table from standard input\n"),
+    jp(" -e     exact mode: the fewest products, no table store\n"),
+    jp(" -t<s>  with -e: at most s seconds for each output's cover search\n"),
+    jp(" -j<n>  with -e: n threads (default: one per core)\n"),
+    jp("                               \n"),
 };
 
-const char* const banner =
+const char* const banner = jp(
     "==========================================================\n"
     ";                                                        ;\n"
     ";   JOL ver 0.6 真理値表論理式コンバ－タ                 ;\n"
@@ -53,7 +54,7 @@ const char* const banner =
     ";   JOL filename option                                  ;\n"
     ";                                                        ;\n"
     "==========================================================\n"
-    "\n";
+    "\n");
 
 // A prefix option matches at the start of the argument or right after a space in it.
 bool matches_prefix(const char* arg, const char* option_text) {
@@ -148,10 +149,10 @@ void apply_option(const char* arg) {
 }  // namespace
 
 void show_usage(bool all_options) {
-  con_text_jp(banner);
-  for (const char* line : usage_lines) con_text_jp(line);
+  con_text(banner);
+  for (const char* line : usage_lines) con_text(line);
   if (all_options)
-    for (const char* line : more_usage_lines) con_text_jp(line);
+    for (const char* line : more_usage_lines) con_text(line);
   if (xms_size_kb != 0)
     con_printf("XMS size   %-u KB\n", unsigned(xms_size_kb));
   else

@@ -37,6 +37,7 @@
 #include "output/output_file.h"
 #include "store/access.h"
 #include "store/growth.h"
+#include "store/kept_steps.h"
 #include "store/layout.h"
 #include "store/self_test.h"
 #include "store/xms.h"
@@ -66,22 +67,87 @@ void refuse_output_onto_input(char** argv) {
   }
 }
 
-// Op 1 for the current output: false when the attempt must restart.
-bool extract_primes() {
-  do {
+// Where the series of combining passes stand: a series starts with prime_count 0 and its
+// start count, and ends with a pass that returns 0, the reload of its primes and the test
+// whether it found as many primes as it began with terms.
+bool series_begins = true;
+bool primes_found = false;
+
+// The tables op 1's steps write, and those live from them on: the truth table for the
+// outputs after this one, and the working list DB01/DB13 and the primes DB02 for the passes
+// after (op 2 reads the primes).
+constexpr table_set op1_writes = tables({1, 2, 3, 4, 10, 11, 12, 13, 14, 16, 22});
+constexpr table_set op1_live = tables({1, 2, 13, 26, 27});
+
+hand_on handed_on_by_op1() {
+  // The next pass writes over the working list at once.
+  return hand_on{{{1, uint32_t(term_count), uint32_t(count_in), false, true},
+                  {13, uint32_t(term_count), 1, false, true},
+                  {2, uint32_t(prime_count), uint32_t(count_in)}},
+                 {value_of(term_count), value_of(prime_count), value_of(series_start_count),
+                  value_of(series_end_count), value_of(pass_result), value_of(series_begins),
+                  value_of(primes_found)}};
+}
+
+// One combining pass, and when it ends its series, the reload. False when the attempt must
+// restart.
+bool combining_step() {
+  if (series_begins) {
     prime_count = 0;
     series_start_count = term_count;
-    pass_result = combine_pass();
-    while (pass_result != 0) {
-      if (overflow_flag) return false;
-      pass_result = combine_pass();
-    }
-    term_count = prime_count;
-    series_end_count = prime_count;
-    reload_primes();
-    if (overflow_flag) return false;
-  } while (series_end_count != series_start_count);
+    series_begins = false;
+  }
+  pass_result = combine_pass();
+  if (pass_result != 0) return !overflow_flag;
+  term_count = prime_count;
+  series_end_count = prime_count;
+  reload_primes();
+  if (overflow_flag) return false;
+  series_begins = true;
+  primes_found = series_end_count == series_start_count;
   return true;
+}
+
+// Op 1 for output i, each pass a step of the attempt (store/kept_steps.h): false when the
+// attempt must restart.
+bool extract_primes(int32_t i, bool listing) {
+  series_begins = true;
+  primes_found = false;
+  const bool initial_terms_made = run_step(
+      {tables({26, 27}), op1_writes},
+      [i, listing] {
+        if (listing) con_printf("\n========== op 1     %2d ========================\n\n", i);
+        build_initial_terms(i);
+        if (overflow_flag) return false;
+        con_printf_jp("@@ No.%d 主項を抽出\n", i);
+        return true;
+      },
+      handed_on_by_op1);
+  if (!initial_terms_made) return false;
+  while (!primes_found)
+    if (!run_step({op1_live, op1_writes}, combining_step, handed_on_by_op1)) return false;
+  return true;
+}
+
+// The reading of the table, a step of the attempt (store/kept_steps.h); a failure ends the
+// run.
+void read_table(char** argv) {
+  run_step(
+      {0, tables({26, 27})},
+      [argv] {
+        if (read_truth_table(argv) == 1) end_run(1);
+        if (count_in > max_inputs) {
+          con_printf("too many inputs (%d > %d) !!\n", count_in, max_inputs);
+          end_run(1);
+        }
+        return true;
+      },
+      [] {
+        // Every cell the reading wrote lies within the marks; beyond them the tables hold 0.
+        return hand_on{{{26, y_used[26] + 1, x_used[26] + 1}, {27, y_used[27] + 1, x_used[27] + 1}},
+                       {value_of(input_names), value_of(output_names), value_of(count_in), value_of(count_out),
+                        value_of(count_logic), value_of(reader_end_state)}};
+      });
 }
 
 // Every output of this attempt: false when the attempt must restart.
@@ -89,15 +155,15 @@ bool analyse_outputs(bool& refused) {
   const bool listing = option(opt_quine_list);
   for (int32_t i = 0; i < count_out; ++i) {
     current_output = i;
-    if (listing) con_printf("\n========== op 1     %2d ========================\n\n", i);
-    build_initial_terms(i);
-    if (overflow_flag) return false;
-    con_printf_jp("@@ No.%d 主項を抽出\n", i);
-    if (!extract_primes()) return false;
+    // Op 1 and op 2 are steps of the attempt, replayed all or done all.
+    begin_kept_unit();
+    if (!extract_primes(i, listing)) return false;
     if (listing) con_printf("\n========== op 2     %2d =========================\n\n", i);
     con_printf_jp("@@ No.%d 主項から必要項を選択\n", i);
     select_necessary_terms();
     if (overflow_flag) return false;
+    end_kept_unit(tables({2, 15}));  // what op 3 reads
+    put_back_kept(tables({2, 15}));
     if (listing) con_printf("\n========== op 3     %2d =========================\n\n", i);
     con_printf_jp("@@ No.%d 論理式変換\n\n", i);
     if (output_refused) {
@@ -122,6 +188,7 @@ void run_jol(int argc, char** argv) {
   mcclusky_limit = 0;
   std::memset(output_file_name, 0, sizeof output_file_name);
   forget_table_text();
+  forget_kept_steps();
   xms_free();
   xms_size_kb = uint16_t(xms_query_free());
   set_default_limits();
@@ -158,6 +225,7 @@ void run_jol(int argc, char** argv) {
 
     count_logic = count_out = count_in = 0;
     pass_result = 0;
+    end_kept_attempt();
     reset_marks();
     output_write_failed = false;
     compute_layout();
@@ -167,11 +235,8 @@ void run_jol(int argc, char** argv) {
     }
     if (first_attempt && !check_truth_table(argv[1], option(opt_abel))) end_run(1);
     first_attempt = false;
-    if (read_truth_table(argv) == 1) end_run(1);
-    if (count_in > max_inputs) {
-      con_printf("too many inputs (%d > %d) !!\n", count_in, max_inputs);
-      end_run(1);
-    }
+    begin_kept_attempt(option(opt_open), open_requested || !option(opt_open));
+    read_table(argv);
     if (option(opt_abel)) abel_header();
     bool refused = false;
     if (!analyse_outputs(refused)) continue;

@@ -11,6 +11,9 @@
 // accessor; chart_fast.cpp holds the fast twins.
 #include "minimise/chart.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "common/console.h"
 #include "common/options.h"
 #include "input/reader.h"
@@ -18,16 +21,22 @@
 #include "minimise/pass_control.h"
 #include "minimise/terms.h"
 #include "store/access.h"
+#include "store/kept_steps.h"
 
 int32_t minterm_count = 0;
+uint32_t occurrence_count = 0;
 bool uncovered = false;
 bool output_refused = false;
 
-namespace {
+void minterm_numbers(uint16_t base, const uint16_t* weights, int expanded, std::vector<uint16_t>& numbers) {
+  // Each doubling of the list adds the next weight to the numbers made so far.
+  numbers.assign(1, base);
+  for (int b = 0; b < expanded; ++b)
+    for (size_t j = 0, half = numbers.size(); j < half; ++j) numbers.push_back(uint16_t(numbers[j] + weights[b]));
+}
 
-// Pass 1: the minterm numbers of every prime into DB00, their count into DB19. False when
-// the output had to be refused.
 bool expand_primes() {
+  std::vector<uint16_t> numbers;
   for (int32_t p = 0; p < prime_count; ++p) {
     uint16_t base = 0;
     uint16_t weight = 1;
@@ -53,34 +62,37 @@ bool expand_primes() {
       db19_put(p, 1);
       continue;
     }
-    for (uint32_t t = 0; t < n; ++t) {
-      uint16_t number = base;
-      for (int b = 0; b < expanded; ++b)
-        if (t >> b & 1) number = uint16_t(number + expanded_weights[b]);
-      db00_put(p, t, number);
-    }
+    minterm_numbers(base, expanded_weights, expanded, numbers);
+    for (uint32_t t = 0; t < n; ++t) db00_put(p, t, numbers[t]);
     db19_put(p, uint16_t(n));
   }
   return true;
 }
 
-// Pass 2: every minterm of every prime, in prime order, into DB17. Returns their number.
-uint32_t list_occurrences() {
-  uint32_t occurrences = 0;
+void list_occurrences(uint32_t& occurrences) {
+  occurrences = 0;
   for (int32_t p = 0; p < prime_count; ++p) {
     uint32_t n = db19_get(p);
     for (uint32_t t = 0; t < n; ++t) db17_put(occurrences++, db00_get(p, t));
   }
-  return occurrences;
 }
 
-// Pass 4, first half: the distinct minterms, in order of first appearance, into DB08.
+void clear_repeat_marks(uint32_t occurrences) {
+  for (uint32_t j = 0; j < occurrences; ++j) db18_put(j, 0);
+}
+
 void collect_distinct_minterms(uint32_t occurrences) {
   for (uint32_t i = 0; i < occurrences; ++i)
     if (db18_get(i) == 0) db08_put(minterm_count++, db17_get(i));
 }
 
-}  // namespace
+void reset_term_states() {
+  for (int32_t p = 0; p < prime_count; ++p) db15_put(p, term_out);
+}
+
+void clear_covered_marks() {
+  for (int32_t m = 0; m < minterm_count; ++m) db09_put(m, 0);
+}
 
 void list_chart(const char* label) {
   con_text("no  val    ");
@@ -101,7 +113,7 @@ uint32_t chart_words() { return prime_count > 0 ? uint32_t(prime_count - 1) / 8 
 uint16_t last_word_flags() { return uint16_t((1u << ((prime_count - 1) % 8 + 1)) - 1); }
 
 void mark_covered_minterms() {
-  for (int32_t m = 0; m < minterm_count; ++m) db09_put(m, 0);
+  fast_or_straightforward(clear_covered_marks_fast, clear_covered_marks);
   if (overflow_flag) return;  // the next pass start stops; nothing here would show
   fast_or_straightforward(find_covered_minterms_fast, find_covered_minterms);
 }
@@ -156,41 +168,97 @@ void mark_essential_primes() {
   }
 }
 
-bool chart_and_essential_primes() {
+namespace {
+
+bool pass_1() {
   output_refused = false;
   uncovered = false;
   minterm_count = 0;
+  occurrence_count = 0;
+  return pass_start("%u pass 1 \n") && fast_or_straightforward(expand_primes_fast, expand_primes);
+}
 
-  if (!pass_start("%u pass 1 \n")) return false;
-  if (!expand_primes()) return false;
+hand_on handed_on_by_pass_1() {
+  hand_on h{{}, {value_of(output_refused), value_of(uncovered), value_of(minterm_count), value_of(occurrence_count)}};
+  if (output_refused) return h;  // op 2 stops here
+  uint32_t most = 0;
+  for (int32_t p = 0; p < prime_count; ++p) most = std::max(most, uint32_t(db19_get(p)));
+  h.parts = {{0, most, uint32_t(prime_count)}, {19, uint32_t(prime_count), 1}};
+  return h;
+}
 
+bool pass_2() {
   if (!pass_start("%u pass 2\n")) return false;
-  const uint32_t occurrences = list_occurrences();
+  fast_or_straightforward([] { return list_occurrences_fast(occurrence_count); },
+                          [] { list_occurrences(occurrence_count); });
+  return true;
+}
 
+bool pass_3() {
   if (!pass_start("%u pass 3\n")) return false;
-  for (uint32_t j = 0; j < occurrences; ++j) db18_put(j, 0);
-  if (!fast_or_straightforward([occurrences] { return mark_repeated_minterms_fast(occurrences); },
-                               [occurrences] { return mark_repeated_minterms(occurrences); }))
-    return false;
+  const uint32_t occurrences = occurrence_count;
+  fast_or_straightforward([=] { return clear_repeat_marks_fast(occurrences); },
+                          [=] { clear_repeat_marks(occurrences); });
+  return fast_or_straightforward([=] { return mark_repeated_minterms_fast(occurrences); },
+                                 [=] { return mark_repeated_minterms(occurrences); });
+}
 
+bool pass_4() {
   if (!pass_start("%u pass 4\n")) return false;
-  collect_distinct_minterms(occurrences);
+  const uint32_t occurrences = occurrence_count;
+  fast_or_straightforward([=] { return collect_distinct_minterms_fast(occurrences); },
+                          [=] { collect_distinct_minterms(occurrences); });
   if (prime_count > 0 && minterm_count > 0) fast_or_straightforward(clear_chart_fast, clear_chart);
+  return true;
+}
 
-  if (!pass_start("%u pass 5\n")) return false;
-  if (!fast_or_straightforward(build_chart_fast, build_chart)) return false;
+// The chart's part: its minterms and the words holding flags of the primes.
+hand_on::part chart_part() { return {5, uint32_t(minterm_count), chart_words()}; }
 
+bool pass_5() { return pass_start("%u pass 5\n") && fast_or_straightforward(build_chart_fast, build_chart); }
+
+bool pass_6() {
   if (!pass_start("%u pass 6\n")) return false;
-  for (int32_t p = 0; p < prime_count; ++p) db15_put(p, term_out);
+  fast_or_straightforward(reset_term_states_fast, reset_term_states);
   // After an overflow the next pass start stops; nothing here would show.
   if (!overflow_flag) fast_or_straightforward(mark_essential_primes_fast, mark_essential_primes);
+  return true;
+}
 
+bool pass_7() {
   if (!pass_start("%u pass 7\n")) return false;
   mark_covered_minterms();
+  return true;
+}
 
+bool pass_8() {
   if (!pass_start("%u pass 8\n")) return false;
   for (int32_t m = 0; m < minterm_count; ++m)
     if (db09_get(m) != 1) uncovered = true;
   if (option(opt_quine_list)) list_chart("hitsuyou   ");
   return true;
+}
+
+}  // namespace
+
+// Each pass is a step of the attempt (kept_steps.h): its live tables are those it and the
+// passes after it read, it writes its own, and it hands on what it wrote of them.
+bool chart_and_essential_primes() {
+  const uint32_t primes = uint32_t(prime_count);
+  return run_step({read_after_op2, tables({0, 19})}, pass_1, handed_on_by_pass_1) &&
+         run_step({read_after_op2 | tables({0, 19}), tables({17})}, pass_2,
+                  [] { return hand_on{{{17, occurrence_count, 1}}, {value_of(occurrence_count)}}; }) &&
+         run_step({read_after_op2 | tables({0, 19, 17}), tables({18})}, pass_3,
+                  [] { return hand_on{{{18, occurrence_count, 1}}, {}}; }) &&
+         run_step({read_after_op2 | tables({0, 19, 17, 18}), tables({5, 8})}, pass_4,
+                  [] {
+                    hand_on::part cleared = chart_part();
+                    cleared.zero = true;  // the flags of the primes cleared: all that is read of them
+                    return hand_on{{{8, uint32_t(minterm_count), 1}, cleared}, {value_of(minterm_count)}};
+                  }) &&
+         run_step({read_after_op2 | tables({0, 19, 8, 5}), tables({5})}, pass_5, [] { return hand_on{{chart_part()}, {}}; }) &&
+         run_step({read_after_op2 | tables({8, 5}), tables({15})}, pass_6, [=] { return hand_on{{{15, primes, 1}}, {}}; }) &&
+         run_step({read_after_op2 | tables({8, 5, 15}), tables({9})}, pass_7,
+                  [] { return hand_on{{{9, uint32_t(minterm_count), 1}}, {}}; }) &&
+         run_step({read_by_cover, 0}, pass_8, [] { return hand_on{{}, {value_of(uncovered)}}; });
 }

@@ -2,8 +2,19 @@
 #pragma once
 #include <cstdint>
 
+#include "store/kept_steps.h"
+
+/// The tables written before a pass of op 2 and read from it on, besides the chart's own:
+/// op 3 reads the primes DB02 and the term states DB15, and the outputs after this one read
+/// the truth table DB26/DB27; the cover search also reads the chart DB05, its minterms DB08
+/// and whether the essential primes cover them, DB09.
+inline constexpr table_set read_after_op2 = tables({2, 26, 27});
+inline constexpr table_set read_by_cover = read_after_op2 | tables({5, 8, 9, 15});
+
 /// Number of distinct minterms of the chart (rows of DB08, DB09 and the chart DB05).
 extern int32_t minterm_count;
+/// Number of minterms of all primes together, repeats included (DB17, DB18).
+extern uint32_t occurrence_count;
 /// Set when the essential primes leave some minterm uncovered.
 extern bool uncovered;
 /// Set when the output was refused: one of its primes covers all 65536 points of 16 inputs,

@@ -5,15 +5,138 @@
 // found with a seen-set. Each twin first checks that every flag, minterm and state it reads
 // or writes was reached by an accessor before in this attempt, or lies within the limits
 // and has its marks raised as the accessors would; otherwise it does nothing and says so.
+#include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <vector>
 
 #include "common/options.h"
+#include "input/reader.h"
 #include "minimise/chart.h"
 #include "minimise/chart_steps.h"
 #include "minimise/pass_control.h"
 #include "minimise/terms.h"
 #include "store/raw.h"
+
+namespace {
+
+// The minterm numbers of a prime: base plus every sum of its expanded weights, in the order
+// of the straightforward form (bit b of the ordinal takes weight b, the weights met from the
+// last input towards the first).
+struct prime_points {
+  uint16_t base = 0;
+  uint16_t weights[16];
+  int expanded = 0;
+  uint32_t count() const { return uint32_t(1) << expanded; }
+};
+
+prime_points points_of(uint32_t p) {
+  prime_points points;
+  uint16_t weight = 1;
+  for (int32_t c = count_in - 1; c >= 0; --c) {
+    uint16_t v = raw_row(2, p)[c];
+    if (v == 1) points.base = uint16_t(points.base + weight);
+    if ((v == dash || v == dont_care) && points.expanded < 16) points.weights[points.expanded++] = weight;
+    weight = uint16_t(weight * 2);
+  }
+  return points;
+}
+
+}  // namespace
+
+fast_outcome expand_primes_fast() {
+  const uint32_t primes = uint32_t(prime_count);
+  if (overflow_flag || !marked(2, primes, uint32_t(count_in))) return fast_outcome::not_taken;
+  std::vector<prime_points> points(primes);
+  uint32_t most = 1;
+  for (uint32_t p = 0; p < primes; ++p) {
+    points[p] = points_of(p);
+    if (points[p].expanded == 16) return fast_outcome::not_taken;  // the output is refused
+    most = std::max(most, points[p].count());
+  }
+  if (!within_limits(0, most, primes) || !within_limits(19, primes)) return fast_outcome::not_taken;
+  std::vector<uint16_t> numbers;
+  for (uint32_t p = 0; p < primes; ++p) {
+    const prime_points& q = points[p];
+    minterm_numbers(q.base, q.weights, q.expanded, numbers);
+    for (uint32_t t = 0; t < q.count(); ++t) raw_row_for_write(0, t)[p] = numbers[t];
+    set_raw_word(19, p, uint16_t(q.count()));
+  }
+  raise_marks(0, most, primes);
+  raise_marks(19, primes);
+  return fast_outcome::done;
+}
+
+fast_outcome list_occurrences_fast(uint32_t& occurrences) {
+  const uint32_t primes = uint32_t(prime_count);
+  if (overflow_flag || !marked(19, primes)) return fast_outcome::not_taken;
+  uint64_t total = 0;
+  uint32_t most = 0;
+  for (uint32_t p = 0; p < primes; ++p) {
+    total += raw_word(19, p);
+    most = std::max(most, uint32_t(raw_word(19, p)));
+  }
+  if (total > UINT32_MAX || !marked(0, most, primes)) return fast_outcome::not_taken;
+  if (!within_limits(17, uint32_t(total))) {
+    // DB17 overflows: the next pass start stops op 2, and nothing reads DB17 before.
+    show_overflowing_writes_1d(17, uint32_t(total));
+    occurrences = uint32_t(total);
+    return fast_outcome::done;
+  }
+  uint32_t j = 0;
+  for (uint32_t p = 0; p < primes; ++p)
+    for (uint32_t t = 0, n = raw_word(19, p); t < n; ++t) set_raw_word(17, j++, raw_row(0, t)[p]);
+  occurrences = j;
+  raise_marks(17, j);
+  return fast_outcome::done;
+}
+
+fast_outcome clear_repeat_marks_fast(uint32_t occurrences) {
+  if (overflow_flag) return fast_outcome::not_taken;
+  if (!within_limits(18, occurrences)) {
+    // DB18 overflows: the first loop head of pass 3 stops op 2 before anything reads it.
+    show_overflowing_writes_1d(18, occurrences);
+    return fast_outcome::done;
+  }
+  for (uint32_t j = 0; j < occurrences; ++j) set_raw_word(18, j, 0);
+  raise_marks(18, occurrences);
+  return fast_outcome::done;
+}
+
+fast_outcome collect_distinct_minterms_fast(uint32_t occurrences) {
+  if (overflow_flag || !marked(18, occurrences) || !marked(17, occurrences)) return fast_outcome::not_taken;
+  uint32_t distinct = 0;
+  for (uint32_t i = 0; i < occurrences; ++i) distinct += raw_word(18, i) == 0;
+  if (!within_limits(8, distinct)) {
+    // DB08 overflows: the next pass start stops op 2, and the chart's clear reads none of it.
+    show_overflowing_writes_1d(8, distinct);
+    minterm_count = int32_t(distinct);
+    return fast_outcome::done;
+  }
+  for (uint32_t i = 0; i < occurrences; ++i)
+    if (raw_word(18, i) == 0) set_raw_word(8, uint32_t(minterm_count++), raw_word(17, i));
+  raise_marks(8, distinct);
+  return fast_outcome::done;
+}
+
+fast_outcome reset_term_states_fast() {
+  if (overflow_flag) return fast_outcome::not_taken;
+  if (!within_limits(15, uint32_t(prime_count))) {
+    // DB15 overflows: pass 6 ends at once and the next pass start stops op 2.
+    show_overflowing_writes_1d(15, uint32_t(prime_count));
+    return fast_outcome::done;
+  }
+  for (int32_t p = 0; p < prime_count; ++p) set_raw_word(15, uint32_t(p), term_out);
+  raise_marks(15, uint32_t(prime_count));
+  return fast_outcome::done;
+}
+
+fast_outcome clear_covered_marks_fast() {
+  if (overflow_flag || !within_limits(9, uint32_t(minterm_count))) return fast_outcome::not_taken;
+  for (int32_t m = 0; m < minterm_count; ++m) set_raw_word(9, uint32_t(m), 0);
+  raise_marks(9, uint32_t(minterm_count));
+  return fast_outcome::done;
+}
 
 bool chart_marked() {
   return !overflow_flag && prime_count > 0 && minterm_count > 0 && marked(5, uint32_t(minterm_count), chart_words());
@@ -39,7 +162,10 @@ fast_outcome find_covered_minterms_fast() {
 fast_outcome mark_repeated_minterms_fast(uint32_t occurrences) {
   if (overflow_flag || occurrences == 0 || !marked(17, occurrences) || !marked(18, occurrences))
     return fast_outcome::not_taken;
-  std::vector<bool> seen(65536, false);
+  const size_t numbers = size_t(1) << count_in;  // every minterm number lies below
+  for (uint32_t i = 0; i < occurrences; ++i)
+    if (raw_word(17, i) >= numbers) return fast_outcome::not_taken;
+  std::vector<bool> seen(numbers, false);
   for (uint32_t i = 0; i < occurrences; ++i) {
     uint16_t number = raw_word(17, i);
     if (seen[number])
@@ -57,15 +183,28 @@ fast_outcome mark_repeated_minterms_fast(uint32_t occurrences) {
 }
 
 fast_outcome clear_chart_fast() {
-  const uint32_t words = chart_words();
-  if (overflow_flag || !within_limits(5, uint32_t(minterm_count), words)) return fast_outcome::not_taken;
-  const uint16_t keep = uint16_t(0xFF & ~last_word_flags());
-  for (int32_t m = 0; m < minterm_count; ++m) {
-    uint16_t* row = raw_row_for_write(5, uint32_t(m));
-    for (uint32_t w = 0; w + 1 < words; ++w) row[w] = 0;
-    row[words - 1] &= keep;
+  const uint32_t words = chart_words(), minterms = uint32_t(minterm_count);
+  if (overflow_flag) return fast_outcome::not_taken;
+  if (within_limits(5, minterms, words)) {
+    const uint16_t keep = uint16_t(0xFF & ~last_word_flags());
+    for (uint32_t m = 0; m < minterms; ++m) {
+      uint16_t* row = raw_row_for_write(5, m);
+      for (uint32_t w = 0; w + 1 < words; ++w) row[w] = 0;
+      row[words - 1] &= keep;
+    }
+    raise_marks(5, minterms, words);
+    return fast_outcome::done;
   }
-  raise_marks(5, uint32_t(minterm_count), words);
+  // The chart outgrows DB05, so the attempt restarts at the next pass start, and nothing
+  // reads a flag before it: only the marks and the overflows of the clears remain to be
+  // shown. Word w is first reached by prime 8w at minterm 0, then at every minterm in turn
+  // (the later primes of the word reach nothing new), and a clear that overflows does so on
+  // its read; those clears are made, the others only marked.
+  for (uint32_t w = 0; w < words; ++w) {
+    db05_clear_bit(8 * w, 0);
+    for (uint32_t m = limit_y[5] + 1; m < minterms; m = limit_y[5] + 1) db05_clear_bit(8 * w, m);
+    raise_marks(5, minterms, w + 1);
+  }
   return fast_outcome::done;
 }
 
@@ -74,12 +213,16 @@ fast_outcome clear_chart_fast() {
 fast_outcome build_chart_fast() {
   if (!chart_marked() || !marked(8, uint32_t(minterm_count)) || !marked(19, uint32_t(prime_count)))
     return fast_outcome::not_taken;
-  std::vector<int32_t> row_of(65536, -1);
+  const size_t numbers = size_t(1) << count_in;  // every minterm number lies below
+  for (int32_t m = 0; m < minterm_count; ++m)
+    if (raw_word(8, uint32_t(m)) >= numbers) return fast_outcome::not_taken;
+  std::vector<int32_t> row_of(numbers, -1);
   for (int32_t m = 0; m < minterm_count; ++m) row_of[raw_word(8, uint32_t(m))] = m;
   for (int32_t p = 0; p < prime_count; ++p) {
     uint32_t n = raw_word(19, uint32_t(p));
     for (uint32_t t = 0; t < n; ++t) {
-      int32_t m = row_of[raw_row(0, t)[p]];
+      const uint16_t number = raw_row(0, t)[p];
+      int32_t m = number < numbers ? row_of[number] : -1;
       if (m >= 0) raw_row_for_write(5, uint32_t(m))[p / 8] |= uint16_t(1u << (p % 8));
     }
   }

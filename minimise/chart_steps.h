@@ -2,8 +2,42 @@
 // its fast twin (chart_fast.cpp).
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "common/fast_paths.h"
+
+/// The minterm numbers of a prime with this base (its 1 cells) and the weights of its
+/// expanded cells (met from the last input towards the first), in ordinal order: ordinal t
+/// is base plus the weights of the bits of t.
+void minterm_numbers(uint16_t base, const uint16_t* weights, int expanded, std::vector<uint16_t>& numbers);
+
+/// Pass 1: the minterm numbers of every prime into DB00 (prime p's in column p), their
+/// count into DB19. False when the output had to be refused: a prime covers all 65536
+/// points (the fast twin leaves that case to the straightforward form).
+bool expand_primes();
+fast_outcome expand_primes_fast();
+
+/// Pass 2: every minterm of every prime, in prime order, into DB17; occurrences receives
+/// their number.
+void list_occurrences(uint32_t& occurrences);
+fast_outcome list_occurrences_fast(uint32_t& occurrences);
+
+/// Pass 3, first half: DB18 cleared for the occurrences.
+void clear_repeat_marks(uint32_t occurrences);
+fast_outcome clear_repeat_marks_fast(uint32_t occurrences);
+
+/// Pass 4, first half: the distinct minterms, in order of first appearance, into DB08
+/// (minterm_count of them).
+void collect_distinct_minterms(uint32_t occurrences);
+fast_outcome collect_distinct_minterms_fast(uint32_t occurrences);
+
+/// Pass 6, first half: every prime's term state set to -1.
+void reset_term_states();
+fast_outcome reset_term_states_fast();
+
+/// Pass 7, first half: DB09 cleared for every minterm.
+void clear_covered_marks();
+fast_outcome clear_covered_marks_fast();
 
 /// Pass 3: DB18[k] := 1 where DB17[k] repeats an earlier entry (DB18 cleared before).
 /// False on overflow.

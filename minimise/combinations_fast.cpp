@@ -3,9 +3,9 @@
 // The same algorithm on local state, with the marks of DB23, DB24 and DB25 raised to what
 // the straightforward form has reached before each mask is stored. Where every mask of the
 // level fits DB07, nothing can overflow and the masks are made by the next-subset rule
-// instead. Once DB07 has passed its limit (the level is then never evaluated) and those
-// marks are at the highest they will reach, only the overflows of DB07 remain to be shown:
-// the stores between them change nothing that anyone reads.
+// instead. A level that does not fit DB07 is never evaluated: once the marks of DB23 to
+// DB25 are at the highest they will reach (within the first few masks), only the overflows
+// of DB07 remain to be shown, and the stores between them change nothing anyone reads.
 #include <algorithm>
 #include <bit>
 
@@ -81,7 +81,10 @@ void make_level_by_next_subset(const level& v) {
 }
 
 // The descent of the straightforward form on local state, each mask stored through the
-// accessor of DB07 (which may overflow), until the overflows are all that is left to show.
+// accessor of DB07 (which may overflow), until the marks of DB23 to DB25 are final: then
+// the stores still to come can change only DB07's mark and overflow at its limits, and
+// they are made at those points only. A level that does not fit DB07 is abandoned at the
+// first loop head after it, so the masks not stored are never read.
 void make_level_by_descent(const level& v) {
   const int32_t n = v.n, k = v.k;
   int32_t ones_at[34];  // DB23
@@ -110,7 +113,9 @@ void make_level_by_descent(const level& v) {
     raise_y_mark(24, stack_mark);
     raise_y_mark(25, bits_mark);
     db07_put(i++, mask);
-    if (overflow_flag && depth_mark == v.final_depth && stack_mark == v.final_stack && bits_mark == v.final_bits) {
+    // The level does not fit DB07, so it is never evaluated: once the marks of DB23 to DB25
+    // are final, only the marks and overflows of DB07 remain to be shown.
+    if (depth_mark == v.final_depth && stack_mark == v.final_stack && bits_mark == v.final_bits) {
       const uint32_t last = v.count - 1;
       for (uint32_t next = std::max(i, limit_y[7] + 1); next <= last; next = limit_y[7] + 1) db07_put(next, 0);
       if (last >= i) db07_put(last, 0);

@@ -82,7 +82,10 @@ TEST(Combinations, FastFormMatchesTheStraightforwardFormIncludingOverflowReports
         generator_run slow = run_generator(make_combinations, n, k, y07);
         ASSERT_EQ(fast.out, slow.out) << n << " " << k << " " << y07;
         ASSERT_EQ(fast.count, slow.count) << n << " " << k;
-        ASSERT_EQ(fast.stored, slow.stored) << n << " " << k << " " << y07;
+        // A level that outgrows DB07 is abandoned before any mask of it is read.
+        if (slow.limit == y07) {
+          ASSERT_EQ(fast.stored, slow.stored) << n << " " << k << " " << y07;
+        }
         for (int m = 0; m < 4; ++m) ASSERT_EQ(fast.marks[m], slow.marks[m]) << n << " " << k << " " << y07 << " mark " << m;
         ASSERT_EQ(fast.limit, slow.limit);
       }

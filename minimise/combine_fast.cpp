@@ -63,7 +63,16 @@ struct flat_table {
     values.resize(capacity);
     mask = capacity - 1;
   }
-  static size_t hash(uint64_t k) { return size_t((k * 0x9E3779B97F4A7C15ull) >> 20); }
+  // Every bit of the key reaches the low bits the slot is taken from (a multiplication alone
+  // would leave the key's high bits out of them).
+  static size_t hash(uint64_t k) {
+    k ^= k >> 33;
+    k *= 0xFF51AFD7ED558CCDull;
+    k ^= k >> 33;
+    k *= 0xC4CEB9FE1A85EC53ull;
+    k ^= k >> 33;
+    return size_t(k);
+  }
   // The slot of key: found (true) or where it would go (false).
   std::pair<size_t, bool> find(Key k) const {
     for (size_t i = hash(k) & mask;; i = (i + 1) & mask) {

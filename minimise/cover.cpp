@@ -24,8 +24,15 @@
 #include "minimise/pass_control.h"
 #include "minimise/terms.h"
 #include "store/access.h"
+#include "store/kept_steps.h"
 
 cover_search search;
+
+void read_reduced_chart(reduced_chart& covering) {
+  for (int32_t r = 0; r < search.rows; ++r)
+    for (int32_t c = 0; c < search.columns; ++c)
+      if (db06_get(c, r)) covering[size_t(r)][size_t(c) / 64] |= uint64_t(1) << (c % 64);
+}
 
 void choose(uint32_t mask, uint32_t dropped) {
   if (dropped > search.best_dropped) {
@@ -36,6 +43,18 @@ void choose(uint32_t mask, uint32_t dropped) {
   }
 }
 
+void fill_reduced_row(int32_t m) {
+  search.columns = 0;
+  for (int32_t p = 0; p < prime_count; ++p) {
+    db06_put(p, m, 0);
+    if (db15_get(p) != term_in) {
+      if (db05_test_bit(p, m)) db06_put(search.columns, search.rows, 1);
+      ++search.columns;
+    }
+  }
+  ++search.rows;
+}
+
 bool fill_reduced_chart() {
   for (int32_t m = 0; m < minterm_count; ++m) {
     if (db09_get(m) == 1) {
@@ -43,15 +62,7 @@ bool fill_reduced_chart() {
       continue;
     }
     if (!loop_head("9b", m, minterm_count)) return false;
-    search.columns = 0;
-    for (int32_t p = 0; p < prime_count; ++p) {
-      db06_put(p, m, 0);
-      if (db15_get(p) != term_in) {
-        if (db05_test_bit(p, m)) db06_put(search.columns, search.rows, 1);
-        ++search.columns;
-      }
-    }
-    ++search.rows;
+    fill_reduced_row(m);
   }
   return true;
 }
@@ -107,12 +118,9 @@ void examine_cover(uint32_t mask, uint32_t dropped, int32_t terms) {
 
 // A chart wider than a mask: an exact branch and bound over DB06.
 void search_exactly() {
-  const int32_t rows = search.rows, columns = search.columns;
-  std::vector<std::vector<uint64_t>> covering(size_t(rows), std::vector<uint64_t>((size_t(columns) + 63) / 64));
-  for (int32_t r = 0; r < rows; ++r)
-    for (int32_t c = 0; c < columns; ++c)
-      if (db06_get(c, r)) covering[r][c / 64] |= uint64_t(1) << (c % 64);
-  for (int chosen : minimum_cover(covering, columns, poll_quit_key)) db15_put(db20_get(chosen), term_in);
+  reduced_chart covering(size_t(search.rows), std::vector<uint64_t>((size_t(search.columns) + 63) / 64));
+  fast_or_straightforward([&] { return read_reduced_chart_fast(covering); }, [&] { read_reduced_chart(covering); });
+  for (int chosen : minimum_cover(covering, search.columns, poll_quit_key)) db15_put(db20_get(chosen), term_in);
 }
 
 }  // namespace
@@ -164,17 +172,35 @@ bool search_levels(int32_t w, int32_t u, int32_t e) {
 
 uint32_t chosen_drop_mask() { return search.best_mask; }
 
-int search_minimum_cover() {
-  if (!pass_start("%u pass 9\n")) return 1;
-  if (!build_reduced_chart()) return 1;
+namespace {
+
+bool pass_9() { return pass_start("%u pass 9\n") && build_reduced_chart(); }
+
+bool pass_10() {
   if (search.columns > widest_mask) {
     search_exactly();
   } else if (!search_levels(search.columns, search.rows, search.essential)) {
-    return 1;
+    return false;
   }
   if (uncovered) {
     mark_covered_minterms();
     if (option(opt_quine_list)) list_chart("saisyou    ");
   }
-  return overflow_flag;
+  return true;
+}
+
+}  // namespace
+
+// Passes 9 and 10 are steps of the attempt (kept_steps.h), as the chart's passes are.
+int search_minimum_cover() {
+  const bool done =
+      run_step({read_by_cover, tables({6, 20})}, pass_9,
+               [] {
+                 return hand_on{{{20, uint32_t(search.others), 1}, {6, uint32_t(search.rows), uint32_t(search.columns)}},
+                                {value_of(search)}};
+               }) &&
+      run_step({read_by_cover | tables({6, 20}), tables({7, 9, 15, 21, 23, 24, 25})}, pass_10, [] {
+        return hand_on{{{15, uint32_t(prime_count), 1}, {9, uint32_t(minterm_count), 1}}, {value_of(search)}};
+      });
+  return done ? overflow_flag : 1;
 }

@@ -19,13 +19,10 @@
 #include "minimise/terms.h"
 #include "store/raw.h"
 
+// Row by row: a row that lies within the limits of DB06 is written directly, one that does
+// not through the accessors (it overflows, and the next loop head stops the pass).
 fast_outcome fill_reduced_chart_fast() {
   if (!chart_marked() || !marked(9, uint32_t(minterm_count)) || !marked(15, uint32_t(prime_count)))
-    return fast_outcome::not_taken;
-  int32_t last_open = -1;
-  for (int32_t m = 0; m < minterm_count; ++m)
-    if (raw_word(9, uint32_t(m)) != 1) last_open = m;
-  if (last_open >= 0 && !within_limits(6, uint32_t(last_open) + 1, uint32_t(prime_count)))
     return fast_outcome::not_taken;
   std::vector<int32_t> kept_primes;
   for (int32_t p = 0; p < prime_count; ++p)
@@ -36,20 +33,37 @@ fast_outcome fill_reduced_chart_fast() {
     poll();
     bool open = raw_word(9, uint32_t(m)) != 1;
     if (progress) progress_step(open ? "9b" : "9c", uint32_t(m), uint32_t(minterm_count));
+    if (overflow_flag) return fast_outcome::overflowed;
     if (!open) continue;
+    if (!within_limits(6, uint32_t(m) + 1, uint32_t(prime_count))) {
+      fill_reduced_row(m);
+      continue;
+    }
+    // The straightforward form writes a 0 at every prime of the row first, then the 1s of
+    // the reduced row (which lies at or above this one).
     const uint16_t* flags = raw_row(5, uint32_t(m));
     uint16_t* row = raw_row_for_write(6, uint32_t(search.rows));
     for (size_t c = 0; c < kept_primes.size(); ++c) {
       int32_t p = kept_primes[c];
-      if (flags[p / 8] >> (p % 8) & 1) row[c] = 1;
+      if (flags[p / 8] >> (p % 8) & 1) {
+        row[c] = 1;
+        note_nonzero(6, uint32_t(c), uint32_t(search.rows));
+      }
     }
+    raise_marks(6, uint32_t(m) + 1, uint32_t(prime_count));
     search.columns = int32_t(kept_primes.size());
     ++search.rows;
   }
-  // The straightforward form writes a 0 at every prime of every open minterm first.
-  if (last_open >= 0) {
-    raise_x_mark(6, uint32_t(prime_count) - 1);
-    raise_y_mark(6, uint32_t(last_open));
+  return fast_outcome::done;
+}
+
+// Every position was written by pass 9: the straightforward reads raise no mark.
+fast_outcome read_reduced_chart_fast(reduced_chart& covering) {
+  if (overflow_flag || !marked(6, uint32_t(search.rows), uint32_t(search.columns))) return fast_outcome::not_taken;
+  for (int32_t r = 0; r < search.rows; ++r) {
+    const uint16_t* row = raw_row(6, uint32_t(r));
+    for (int32_t c = 0; c < search.columns; ++c)
+      if (row[c]) covering[size_t(r)][size_t(c) / 64] |= uint64_t(1) << (c % 64);
   }
   return fast_outcome::done;
 }

@@ -3,6 +3,7 @@
 // choice and the printers of the -m listing that both forms write.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "common/console.h"
 #include "common/fast_paths.h"
@@ -27,12 +28,20 @@ inline constexpr int32_t widest_mask = 32;
 /// minterm; sets columns and rows. False on overflow.
 bool fill_reduced_chart();
 fast_outcome fill_reduced_chart_fast();
+/// The row of open minterm m, each access through its accessor.
+void fill_reduced_row(int32_t m);
 
 /// Pass 10: level after level of drop masks, each complete cover through the rule of choice
 /// (and the -m listing); terms receives the terms of the last mask evaluated. False on
 /// overflow.
 bool try_levels(int32_t& terms);
 fast_outcome try_levels_fast(int32_t& terms);
+
+/// The reduced chart as bit sets, for the exact search: bit c of covering[r] is set when
+/// column c covers row r.
+using reduced_chart = std::vector<std::vector<uint64_t>>;
+void read_reduced_chart(reduced_chart& covering);
+fast_outcome read_reduced_chart_fast(reduced_chart& covering);
 
 /// The rule of choice, for a complete cover of mask with dropped columns dropped, once its
 /// row's kept sum is known: only the first row of a cover can change the choice, since the

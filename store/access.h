@@ -23,8 +23,29 @@ extern uint16_t overflow_flag;
 extern uint32_t x_used[table_count];
 extern uint32_t y_used[table_count];
 
-/// Clears overflow_flag and every mark (start of an attempt).
+/// Clears overflow_flag and every mark (start of an attempt), and leaves the storage of the
+/// layout in force all zero again.
 void reset_marks();
+
+/// Replaying kept work (kept_steps.h) sets marks without writing what they cover. Once an
+/// attempt has replayed anything, reset_marks zeroes (within their marks) only the tables
+/// its work may have written, which the steps say here.
+void note_tables_written(table_set written);
+void note_marks_replayed();
+
+/// Two tables can have marks that reach far past anything written to them: DB06, where the
+/// reduced chart writes a 0 at every prime of every open minterm but its 1s only in the
+/// reduced rows and columns, and DB07, where the generator shows the overflows of a level
+/// too large to keep without storing its masks. For them the store also keeps the extent
+/// that may hold anything but 0: rows below nonzero_rows and columns below nonzero_columns.
+inline constexpr bool tracks_nonzero(int t) { return t == 6 || t == 7; }
+extern uint32_t nonzero_rows[table_count];
+extern uint32_t nonzero_columns[table_count];
+/// Widens the extent to hold position (c, r).
+inline void note_nonzero(int t, uint32_t c, uint32_t r) {
+  if (r >= nonzero_rows[t]) nonzero_rows[t] = r + 1;
+  if (c >= nonzero_columns[t]) nonzero_columns[t] = c + 1;
+}
 
 /// Sets overflow_flag and grows the limits; the slow path of every accessor.
 [[gnu::cold, gnu::noinline]] void table_overflow();
@@ -59,7 +80,10 @@ inline uint16_t get_word_2d(uint32_t c, uint32_t r) {
 }
 template <int T>
 inline void put_word_2d(uint32_t c, uint32_t r, uint16_t v) {
-  if (reach_2d<T>(c, r)) cell_2d<T>(c, r) = v;
+  if (!reach_2d<T>(c, r)) return;
+  cell_2d<T>(c, r) = v;
+  if constexpr (tracks_nonzero(T))
+    if (v != 0) note_nonzero(T, c, r);
 }
 template <int T>
 inline int get_byte_2d(uint32_t c, uint32_t r) {
@@ -85,6 +109,8 @@ inline void put_long_1d(uint32_t i, uint32_t v) {
   uint16_t* p = layout_base[T] + size_t(i) * 2;
   p[0] = uint16_t(v);
   p[1] = uint16_t(v >> 16);
+  if constexpr (tracks_nonzero(T))
+    if (v != 0) note_nonzero(T, 0, i);
 }
 
 }  // namespace table_access

@@ -130,12 +130,12 @@ TEST(TableAccess, ClearsZeroEveryAcceptedPositionWithoutMarks) {
     for (uint32_t c = 0; c <= 20; ++c) db06_put(c, r, 5);
   for (uint32_t i = 0; i <= 100; ++i) db12_put(i, 5);
   db13_put(0, 77);
-  std::fill(std::begin(x_used), std::end(x_used), 0u);
-  std::fill(std::begin(y_used), std::end(y_used), 0u);
+  const uint32_t x06 = x_used[6], y06 = y_used[6], y12 = y_used[12];
   db06_clear();
   db12_clear();
-  EXPECT_EQ(x_used[6], 0u);
-  EXPECT_EQ(y_used[12], 0u);
+  EXPECT_EQ(x_used[6], x06);
+  EXPECT_EQ(y_used[6], y06);
+  EXPECT_EQ(y_used[12], y12);
   for (uint32_t r = 0; r <= 50; ++r)
     for (uint32_t c = 0; c <= 20; ++c) ASSERT_EQ(db06_get(c, r), 0) << c << "," << r;
   for (uint32_t i = 0; i <= 100; ++i) ASSERT_EQ(db12_get(i), 0);

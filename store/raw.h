@@ -45,6 +45,18 @@ inline void raise_marks(int t, uint32_t rows, uint32_t columns = 1) {
   if (is_two_dimensional(t)) raise_x_mark(t, columns - 1);
 }
 
+/// What writing elements 0 .. n - 1 of one-dimensional table t in order, each through its
+/// accessor, shows where some of them pass the limit: the marks and, at each index that
+/// overflows, the overflow (and its growth report). Nothing is written: only for a stage that
+/// is abandoned after this, before anything reads the table.
+inline void show_overflowing_writes_1d(int t, uint32_t n) {
+  for (uint32_t next = limit_y[t] + 1; next != 0 && next < n; next = limit_y[t] + 1) {
+    raise_y_mark(t, next);
+    table_overflow();
+  }
+  raise_marks(t, n);
+}
+
 /// Row r of a two-dimensional table: its words from column 0.
 inline const uint16_t* raw_row(int t, uint32_t r) { return layout_base[t] + size_t(r) * layout_row_words[t]; }
 inline uint16_t* raw_row_for_write(int t, uint32_t r) { return layout_base[t] + size_t(r) * layout_row_words[t]; }
@@ -62,4 +74,5 @@ inline void set_raw_long(int t, uint32_t i, uint32_t v) {
   uint16_t* p = layout_base[t] + size_t(i) * 2;
   p[0] = uint16_t(v);
   p[1] = uint16_t(v >> 16);
+  if (v != 0) note_nonzero(t, 0, i);
 }

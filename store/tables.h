@@ -5,6 +5,7 @@
 // are all generated from this one description.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 
 enum table_kind : uint8_t {
   word_2d,  // 16-bit words, column by row
@@ -39,6 +40,14 @@ struct table_entry {
 #define JOL_CATALOGUE_ENTRY(nn, kind, dx, dy) {kind, dx, dy},
 inline constexpr table_entry table_catalogue[table_count] = {JOL_TABLES(JOL_CATALOGUE_ENTRY)};
 #undef JOL_CATALOGUE_ENTRY
+
+/// A set of tables, bit t for table t.
+using table_set = uint32_t;
+inline constexpr table_set tables(std::initializer_list<int> list) {
+  table_set s = 0;
+  for (int t : list) s |= table_set(1) << t;
+  return s;
+}
 
 inline constexpr bool is_two_dimensional(table_kind kind) {
   return kind == word_2d || kind == flag_2d || kind == byte_2d;

@@ -4,6 +4,7 @@
 // with the same status and write the same standard error and output file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <sstream>
@@ -136,6 +137,55 @@ TEST_P(Identity, FastFormsPrintWhatTheStraightforwardBuildPrints) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Identity, ::testing::Range(0, 6));
+
+// Restart-heavy runs: tables of several outputs with many limits far too small, so that an
+// analysis restarts many times, in every stage and at every output, and the later attempts
+// replay the stages the earlier ones finished. Listings, reports, an output file and keys
+// on standard input (a "q" answered "n": the stage it interrupts must not be replayed with
+// the prompt in it) must all come out as the straightforward build writes them.
+TEST(IdentityOnRestartHeavyRuns, ReplayedStagesPrintWhatTheStraightforwardBuildPrints) {
+  std::string dir = make_temp_dir();
+  int compared = 0, heavy = 0;
+  for (unsigned seed = 0; seed < 160; ++seed) {
+    std::mt19937 rng(seed + 9000);
+    generated_case c;
+    const int inputs = 3 + int(rng() % 4), outputs = 2 + int(rng() % 5);
+    c.table = random_table(rng, inputs, outputs, 4 + int(rng() % 30), int(rng() % 30));
+    c.args = {"t.tt"};
+    for (int t = 0; t < 28; ++t)
+      if (rng() % 3 != 0) c.args.push_back("-Y" + std::string(t < 10 ? "0" : "") + std::to_string(t) + std::to_string(rng() % 4));
+    static const char* const x_tables[] = {"00", "01", "02", "03", "04", "06", "22", "26", "27"};
+    for (const char* t : x_tables)
+      if (rng() % 4 == 0) c.args.push_back(std::string("-X") + t + std::to_string(1 + rng() % 3));
+    static const char* const flags[] = {"-d", "-q", "-c", "-a", "-s"};
+    for (const char* f : flags)
+      if (rng() % 3 == 0) c.args.push_back(f);
+    if (inputs <= 4 && rng() % 4 == 0) c.args.push_back("-p");  // a line per mask: kept small
+    if (rng() % 3 == 0) c.args.push_back("-m" + std::to_string(rng() % 10));
+    if (rng() % 3 == 0) c.args.push_back("-oout.txt");
+    if (rng() % 5 == 0) {
+      static const char* const key_sets[] = {"qn", "xxqnq", "zQn", "q"};
+      c.keys = key_sets[rng() % 4];
+      c.args.push_back("-k");
+    }
+    run_outcome fast = run_with(JOL_BINARY, c, dir, 5);
+    run_outcome reference = run_with(JOL_REFERENCE_BINARY, c, dir, 5);
+    if (fast.result.timed_out || reference.result.timed_out) continue;
+    ++compared;
+    std::string args;
+    for (const auto& a : c.args) args += a + " ";
+    // Every attempt after an overflow begins with a growth dot.
+    const std::string& messages = std::count(c.args.begin(), c.args.end(), "-s") ? fast.result.err : fast.result.out;
+    if (std::count(messages.begin(), messages.end(), '.') >= 12) ++heavy;
+    EXPECT_EQ(fast.result.status, reference.result.status) << "seed " << seed << ": " << args;
+    EXPECT_TRUE(fast.file == reference.file) << "seed " << seed << ": " << args;
+    EXPECT_TRUE(fast.result.err == reference.result.err) << "seed " << seed << ": " << args;
+    ASSERT_TRUE(fast.result.out == reference.result.out)
+        << "seed " << seed << ": jol " << args << (c.keys.empty() ? "" : "with keys " + c.keys) << "\n" << c.table;
+  }
+  EXPECT_GT(compared, 140);
+  EXPECT_GT(heavy, 100);
+}
 
 // Tables of several hundred kilobytes: vectors, names and the keyword fall across the
 // blocks the reader takes in, and the tables grow while it reads.

@@ -1,0 +1,303 @@
+#include "store/kept_steps.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "common/console.h"
+#include "common/fast_paths.h"
+#include "common/keyboard.h"
+#include "store/access.h"
+#include "store/raw.h"
+#include "store/region.h"
+
+namespace {
+
+// A part a step handed on. Its elements are copied out of the store only when they may be
+// needed: those read after the step's output (eager_tables) when the step is kept, the
+// others when the attempt is abandoned in the middle of the step's output, for the next
+// attempt to resume there; a part of an output that went to its end is never needed.
+struct kept_part {
+  table_region region;  // its elements, once copied
+  bool zero = false;     // all zero (where it is read): nothing to copy
+  bool copied = false;
+  bool dropped = false;  // its output went to its end: it is never needed again
+};
+
+struct kept_step {
+  size_t at = 0;  // its place in the attempt
+  bool valid = false;
+  bool result = false;
+  std::string text;  // the console text of the step, in CP932
+  uint32_t x_before[table_count], y_before[table_count];
+  uint32_t x_after[table_count], y_after[table_count];
+  std::vector<kept_part> parts;
+  struct kept_value {
+    void* where;
+    std::string bytes;
+  };
+  std::vector<kept_value> values;
+};
+
+std::vector<std::unique_ptr<kept_step>> kept;
+bool kept_open_analysis = false;
+size_t next_step = 0;  // the place of the next step in this attempt
+
+// Read after the output whose steps hand them on: the truth table, the primes and the term
+// states.
+constexpr table_set eager_tables = tables({2, 15, 26, 27});
+
+// What replayed steps handed on and no step done since has needed: per table, the part to
+// put back.
+const kept_part* pending[table_count];
+
+// The steps done in this attempt whose parts are not copied yet, with the tables every
+// step done after them may have written.
+struct awaiting {
+  size_t at;
+  table_set written_after;
+};
+std::vector<awaiting> awaiting_copy;
+
+// The text and the parts kept over all steps are bounded; past that, steps are not kept.
+constexpr size_t budget = size_t(512) << 20;
+size_t bytes_kept = 0;
+
+kept_step* current = nullptr;
+uint32_t keys_at_begin = 0;
+bool keeping = false;  // whether this attempt keeps its steps
+
+// The steps of the output under way: the first of them, and whether they may be replayed.
+bool in_unit = false;
+size_t unit_first = 0;
+bool unit_may_replay = false;
+
+// The memory of dropped parts, to hold the next ones: it is already the process's.
+std::vector<std::vector<uint16_t>> spare;
+
+std::vector<uint16_t> storage_for(size_t words) {
+  for (size_t i = 0; i < spare.size(); ++i)
+    if (spare[i].capacity() >= words) {
+      std::vector<uint16_t> found = std::move(spare[i]);
+      spare.erase(spare.begin() + ptrdiff_t(i));
+      return found;
+    }
+  return {};
+}
+
+void drop_words(kept_part& p) {
+  if (p.copied) bytes_kept -= p.region.words.size() * 2;
+  if (p.region.words.capacity() >= 4096) spare.push_back(std::move(p.region.words));
+  p.region.words = {};
+  p.copied = false;
+}
+
+void copy_part(kept_part& p) {
+  const table_region& r = p.region;
+  p.region = copy_region(r.table, r.rows, r.columns, storage_for(size_t(r.rows) * r.columns));
+  p.copied = true;
+  bytes_kept += p.region.words.size() * 2;
+}
+
+size_t text_and_values(const kept_step& k) {
+  size_t n = k.text.size();
+  for (const auto& v : k.values) n += v.bytes.size();
+  return n;
+}
+
+void forget(kept_step& k) {
+  if (k.valid) bytes_kept -= text_and_values(k);
+  k.valid = false;
+  k.text.clear();
+  k.text.shrink_to_fit();
+  for (kept_part& p : k.parts) drop_words(p);
+  k.parts.clear();
+  k.values.clear();
+}
+
+bool marks_are(const uint32_t* x, const uint32_t* y) {
+  return std::equal(x, x + table_count, x_used) && std::equal(y, y + table_count, y_used);
+}
+
+// Whether every part of the step can be put back when needed.
+bool parts_available(const kept_step& k) {
+  for (const kept_part& p : k.parts) {
+    if (!within_limits(p.region.table, p.region.rows, p.region.columns)) return false;
+    if (!p.zero && !p.copied && !p.dropped) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void forget_kept_steps() {
+  if (current != nullptr) console_copy_to(nullptr);
+  current = nullptr;
+  kept.clear();
+  spare.clear();
+  awaiting_copy.clear();
+  bytes_kept = 0;
+  next_step = 0;
+  std::fill(std::begin(pending), std::end(pending), nullptr);
+}
+
+void end_kept_attempt() {
+  // The store still holds what the steps of this attempt left; the steps after each one
+  // may have written over some of its parts, and then it is not kept.
+  for (const awaiting& a : awaiting_copy) {
+    kept_step& k = *kept[a.at];
+    if (!k.valid) continue;
+    bool overwritten = false;
+    for (const kept_part& p : k.parts)
+      overwritten = overwritten || (!p.zero && !p.copied && (a.written_after >> p.region.table & 1));
+    if (overwritten || !layout_in_force()) {
+      forget(k);
+      continue;
+    }
+    for (kept_part& p : k.parts)
+      if (!p.zero && !p.copied) copy_part(p);
+    if (bytes_kept > budget) forget(k);
+  }
+  awaiting_copy.clear();
+}
+
+void begin_kept_attempt(bool open_analysis, bool keep_for_later) {
+  awaiting_copy.clear();
+  keeping = keep_for_later && !reference_build;
+  if (open_analysis != kept_open_analysis) forget_kept_steps();
+  kept_open_analysis = open_analysis;
+  next_step = 0;
+  in_unit = false;
+  std::fill(std::begin(pending), std::end(pending), nullptr);
+}
+
+bool replay_next_step(bool& result) {
+  const size_t at = next_step++;
+  if (reference_build || at >= kept.size()) return false;
+  const kept_step& k = *kept[at];
+  const bool keys_allow = in_unit ? unit_may_replay : fast_path_allowed();
+  if (!k.valid || overflow_flag || !marks_are(k.x_before, k.y_before) || !keys_allow || !parts_available(k))
+    return false;
+  con_write(k.text.data(), k.text.size());
+  std::copy(k.x_after, k.x_after + table_count, x_used);
+  std::copy(k.y_after, k.y_after + table_count, y_used);
+  for (const auto& v : k.values) std::memcpy(v.where, v.bytes.data(), v.bytes.size());
+  for (const kept_part& p : k.parts) pending[p.region.table] = &p;
+  note_marks_replayed();
+  result = k.result;
+  return true;
+}
+
+void put_back_kept(table_set needed) {
+  for (int t = 0; t < table_count; ++t) {
+    const kept_part* p = pending[t];
+    if (p == nullptr || !(needed >> t & 1)) continue;
+    pending[t] = nullptr;
+    note_tables_written(table_set(1) << t);
+    const table_region& r = p->region;
+    if (r.rows == 0 || r.columns == 0) continue;
+    if (p->zero) {
+      for (uint32_t row = 0; row < r.rows; ++row)
+        if (is_two_dimensional(t))
+          std::fill_n(raw_row_for_write(t, row), r.columns, uint16_t(0));
+        else
+          set_raw_word(t, row, 0);
+      continue;
+    }
+    // A dropped part is never needed: its output's steps are replayed all or done all.
+    if (!p->copied) {
+      std::fprintf(stderr, "jol: kept work of DB%02d needed after it was dropped\n", t);
+      std::abort();
+    }
+    put_back(r);
+    if (tracks_nonzero(t)) note_nonzero(t, r.columns - 1, r.rows - 1);
+  }
+}
+
+void begin_kept_unit() {
+  in_unit = true;
+  unit_first = next_step;
+  unit_may_replay = !reference_build && fast_path_allowed();
+}
+
+void end_kept_unit(table_set read_after) {
+  in_unit = false;
+  if (kept.size() < next_step) return;
+  for (size_t at = unit_first; at < next_step; ++at)
+    if (!kept[at] || !kept[at]->valid) return;
+  // Its parts are never needed again, but those read after it.
+  for (size_t at = unit_first; at < next_step; ++at)
+    for (kept_part& p : kept[at]->parts)
+      if (!(read_after >> p.region.table & 1)) {
+        drop_words(p);
+        p.zero = false;
+        p.dropped = true;
+      }
+  std::erase_if(awaiting_copy, [](const awaiting& a) { return a.at >= unit_first; });
+}
+
+void begin_step(step_tables tables) {
+  // What replayed steps handed on and no step from here on reads is never needed.
+  put_back_kept(tables.live);
+  note_tables_written(tables.writes);
+  std::fill(std::begin(pending), std::end(pending), nullptr);
+  for (awaiting& a : awaiting_copy) a.written_after |= tables.writes;
+  if (!keeping) return;
+  const size_t at = next_step - 1;
+  if (kept.size() <= at) kept.resize(at + 1);
+  if (!kept[at]) kept[at] = std::make_unique<kept_step>();
+  kept_step& k = *kept[at];
+  forget(k);
+  k.at = at;
+  std::copy(x_used, x_used + table_count, k.x_before);
+  std::copy(y_used, y_used + table_count, k.y_before);
+  keys_at_begin = keys_taken();
+  current = &k;
+  console_copy_to(&k.text);
+}
+
+bool step_may_be_kept() {
+  if (current == nullptr) return false;
+  return !overflow_flag && keys_taken() == keys_at_begin && bytes_kept + current->text.size() <= budget;
+}
+
+void drop_step() {
+  if (current == nullptr) return;
+  console_copy_to(nullptr);
+  forget(*current);
+  current = nullptr;
+}
+
+void keep_step(bool result, const hand_on& handed) {
+  console_copy_to(nullptr);
+  kept_step& k = *current;
+  current = nullptr;
+  k.result = result;
+  std::copy(x_used, x_used + table_count, k.x_after);
+  std::copy(y_used, y_used + table_count, k.y_after);
+  bool lazy = false;
+  for (const hand_on::part& p : handed.parts) {
+    if (!within_limits(p.table, p.rows, p.columns)) {  // cannot happen: the step passed every limit
+      forget(k);
+      return;
+    }
+    kept_part part;
+    part.region = table_region{p.table, p.rows, p.columns, {}};
+    part.zero = p.zero;
+    if (!p.zero && (p.at_once || (eager_tables >> p.table & 1))) copy_part(part);
+    lazy = lazy || (!part.zero && !part.copied);
+    k.parts.push_back(std::move(part));
+  }
+  for (const hand_on_value& v : handed.values)
+    k.values.push_back({v.where, std::string(static_cast<const char*>(v.where), v.size)});
+  bytes_kept += text_and_values(k);
+  k.valid = true;
+  if (bytes_kept > budget) {
+    forget(k);
+    return;
+  }
+  if (lazy) awaiting_copy.push_back({k.at, 0});
+}

@@ -1,0 +1,20 @@
+// A copy of part of a table, kept across attempts and put back into a later layout.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+struct table_region {
+  int table = 0;
+  uint32_t rows = 0;     // rows 0 .. rows - 1 (the elements of a one-dimensional table)
+  uint32_t columns = 0;  // columns 0 .. columns - 1 (1 for a one-dimensional table)
+  std::vector<uint16_t> words;
+};
+
+/// The elements of rows 0 .. rows - 1 and columns 0 .. columns - 1 of word table t (or of a
+/// one-dimensional word table with columns 1), as the layout in force holds them; storage is
+/// memory to hold them in (its contents are dropped).
+table_region copy_region(int t, uint32_t rows, uint32_t columns = 1, std::vector<uint16_t>&& storage = {});
+
+/// Writes the copy into the layout in force, the marks left alone. False (nothing written)
+/// when the layout does not hold the region.
+bool put_back(const table_region& region);
