@@ -2,11 +2,13 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "common/console.h"
@@ -18,10 +20,6 @@ namespace {
 
 // Warnings of one kind beyond this many are counted in one closing line.
 constexpr int lines_per_kind = 10;
-
-// The expansion of rows into input points for the check of contradicting rows stops after
-// this many points (a table of many wide cubes would take long; it only goes unchecked).
-constexpr uint64_t point_budget = uint64_t(1) << 24;
 
 // A name as the file gives it, beside the reader's (cut) form.
 struct name_seen {
@@ -150,46 +148,146 @@ void check_cell_counts(const char* file, const check_sink& sink, int32_t inputs,
   kind.close(file, "vectors whose cells do not match the names");
 }
 
-// Rows whose input cubes share a point and give an output 1 and 0 there: the first such
-// pair of each output.
+// The points of a cube as a bit set, a 64-bit word per 64 points: the words it touches
+// (its base's high bits with every subset of its free high bits) and, within each of them,
+// the same mask (its base's low six bits with every subset of its free low bits).
+struct cube_words {
+  uint32_t base_word, free_words;
+  uint64_t mask;
+  cube_words(uint32_t base, uint32_t free) : base_word(base >> 6), free_words(free >> 6), mask(uint64_t(1) << (base & 63)) {
+    for (uint32_t b = 0; b < 6; ++b)
+      if (free & (1u << b)) mask |= mask << (1u << b);
+  }
+  /// Calls f(word index) for every word the cube touches; stops when f returns true.
+  template <class F>
+  bool any_word(F f) const {
+    uint32_t sub = 0;
+    do {
+      if (f(base_word | sub)) return true;
+      sub = (sub - free_words) & free_words;
+    } while (sub != 0);
+    return false;
+  }
+};
+
+// Rows whose input cubes share a point and give an output 1 and 0 there: for each output
+// the first vector that meets a point an earlier vector gave the other value, at the first
+// such point of its cube, with the first vector that gave it there.
+//
+// Whether a vector meets an earlier one of the other value is found one of two ways, the
+// cheaper for the output: cube against cube (as many tests as pairs of a 0 and a 1 vector),
+// or through bit sets of the points each value was given (as many word operations as the
+// cubes cover words of 64 points). The bit sets number the points with the inputs that are
+// most often free (x or c) in the low bits, so that a wide cube covers few words.
 void check_contradictions(const char* file, const check_sink& sink, int32_t inputs, int32_t outputs) {
   if (inputs > 16) return;
   const uint32_t all = (uint32_t(1) << inputs) - 1;
-  std::vector<uint32_t> first[2];  // per point: the first vector (+1) that gives it 0 / 1
-  first[0].resize(size_t(all) + 1);
-  first[1].resize(size_t(all) + 1);
-  uint64_t budget = point_budget;
   warning_kind kind;
-  std::unordered_set<uint64_t> seen;  // cubes with their value met before: nothing new
+  struct cube {
+    uint32_t care, value;    // in the inputs' order
+    uint32_t pcare, pvalue;  // in the bit sets' order
+    size_t vector;
+  };
+  // The bit sets' order of the inputs: most often free first.
+  int free_count[16] = {};
+  for (const vector_seen& r : sink.vectors)
+    for (int c = 0; c < inputs; ++c) free_count[c] += !(r.care >> c & 1);
+  int column_at[16];  // the input column numbered b in the bit sets
+  for (int b = 0; b < inputs; ++b) column_at[b] = b;
+  std::stable_sort(column_at, column_at + inputs, [&](int a, int b) { return free_count[a] > free_count[b]; });
+  auto permuted = [&](uint32_t bits) {
+    uint32_t out = 0;
+    for (int b = 0; b < inputs; ++b) out |= (bits >> column_at[b] & 1u) << b;
+    return out;
+  };
+  std::vector<uint32_t> pcares(sink.vectors.size()), pvalues(sink.vectors.size());
+  for (size_t v = 0; v < sink.vectors.size(); ++v) {
+    const uint32_t care = sink.vectors[v].care & all;
+    pcares[v] = permuted(care);
+    pvalues[v] = permuted(sink.vectors[v].value & care);
+  }
+  std::vector<cube> cubes[2];      // the usable vectors of this output, by value
+  std::vector<uint64_t> given[2];  // the points given each value so far, for the bit-set way
   for (int32_t o = 0; o < outputs; ++o) {
-    std::fill(first[0].begin(), first[0].end(), 0);
-    std::fill(first[1].begin(), first[1].end(), 0);
-    seen.clear();
-    bool found = false;
-    for (size_t v = 0; v < sink.vectors.size() && !found; ++v) {
+    cubes[0].clear();
+    cubes[1].clear();
+    uint64_t word_cost = 0;
+    for (size_t v = 0; v < sink.vectors.size(); ++v) {
       const vector_seen& r = sink.vectors[v];
       if (r.inputs != uint32_t(inputs) || r.outputs != uint32_t(outputs)) continue;
       const int8_t value = sink.outputs[r.first_output + size_t(o)];
       if (value < 0) continue;
-      const uint32_t free = ~r.care & all, base = r.value & r.care & all;
-      if (!seen.insert(uint64_t(free) << 33 | uint64_t(base) << 1 | uint64_t(value)).second) continue;
-      uint32_t sub = 0;
-      do {
-        if (budget-- == 0) return;
-        const uint32_t point = base | sub;
-        if (first[value][point] == 0) first[value][point] = uint32_t(v) + 1;
-        if (const uint32_t other = first[1 - value][point]; other != 0) {
-          found = true;
-          if (kind.take()) {
-            const vector_seen& o_row = sink.vectors[other - 1];
-            diag_printf("%s:%u: vector %zu gives output %s %d on an input point where vector %u (line %u) gives it"
-                        " %d; the equation takes the 1",
-                        file, r.line, v, output_names[o], value, other - 1, o_row.line, 1 - value);
-          }
-          break;
+      const uint32_t care = r.care & all, pcare = pcares[v];
+      cubes[value].push_back({care, r.value & care, pcare, pvalues[v], v});
+      word_cost += uint64_t(1) << std::popcount(~pcare & all & ~63u);
+    }
+    const uint64_t pair_cost = uint64_t(cubes[0].size()) * cubes[1].size();
+    if (pair_cost == 0) continue;
+    // The vectors in order, each with its value.
+    std::vector<std::pair<size_t, int>> order;
+    order.reserve(cubes[0].size() + cubes[1].size());
+    for (size_t i = 0, j = 0; i < cubes[0].size() || j < cubes[1].size();) {
+      if (j == cubes[1].size() || (i < cubes[0].size() && cubes[0][i].vector < cubes[1][j].vector))
+        order.push_back({i++, 0});
+      else
+        order.push_back({j++, 1});
+    }
+    const bool by_pairs = pair_cost <= 2 * word_cost;
+    if (!by_pairs) {
+      given[0].assign((size_t(all) >> 6) + 1, 0);
+      given[1].assign((size_t(all) >> 6) + 1, 0);
+    }
+    size_t seen[2] = {0, 0};  // cubes of each value before the current vector
+    for (const auto& [index, value] : order) {
+      const cube& c = cubes[value][index];
+      const std::vector<cube>& others = cubes[1 - value];
+      const size_t earlier = seen[1 - value];
+      ++seen[value];
+      bool meets = false;
+      const uint32_t free = ~c.care & all;
+      if (by_pairs) {
+        for (size_t k = 0; k < earlier && !meets; ++k)
+          meets = ((c.value ^ others[k].value) & c.care & others[k].care) == 0;
+      } else {
+        // The cube's words (its base's high bits with every subset of its free high bits),
+        // each with the same mask of points.
+        const uint32_t pfree = ~c.pcare & all;
+        uint64_t mask = uint64_t(1) << (c.pvalue & 63);
+        for (uint32_t b = 0; b < 6; ++b)
+          if (pfree & (1u << b)) mask |= mask << (1u << b);
+        const uint32_t base_word = c.pvalue >> 6, free_words = pfree >> 6;
+        uint32_t sub = 0;
+        do {
+          meets = (given[1 - value][base_word | sub] & mask) != 0;
+          sub = (sub - free_words) & free_words;
+        } while (sub != 0 && !meets);
+        if (!meets) {
+          do {
+            given[value][base_word | sub] |= mask;
+            sub = (sub - free_words) & free_words;
+          } while (sub != 0);
         }
+      }
+      if (!meets) continue;
+      // The first point of the cube, in the order of its subsets, that an earlier vector of
+      // the other value holds, and the first such vector.
+      auto holds = [&](const cube& u, uint32_t point) { return ((point ^ u.value) & u.care) == 0; };
+      uint32_t sub = 0;
+      size_t first = earlier;
+      do {
+        const uint32_t point = c.value | sub;
+        for (size_t k = 0; k < earlier && first == earlier; ++k)
+          if (holds(others[k], point)) first = k;
         sub = (sub - free) & free;
-      } while (sub != 0);
+      } while (sub != 0 && first == earlier);
+      if (kind.take()) {
+        const vector_seen& o_row = sink.vectors[others[first].vector];
+        diag_printf("%s:%u: vector %zu gives output %s %d on an input point where vector %zu (line %u) gives it"
+                    " %d; the equation takes the 1",
+                    file, sink.vectors[c.vector].line, c.vector, output_names[o], value, others[first].vector,
+                    o_row.line, 1 - value);
+      }
+      break;
     }
   }
   kind.close(file, "outputs with contradicting vectors");

@@ -5,6 +5,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <bit>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -314,6 +316,46 @@ TEST(ReadErrors, TheReasonComesOnStandardError) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "read open err !!\n");
   EXPECT_EQ(r.err, "jol: cannot open t.tt: Permission denied\n");
+}
+
+
+// Contradicting vectors are told at the first point of the later vector's cube, in the order
+// of its subsets, with the first vector that gave the other value there: alike on a few wide
+// cubes and on a table that lists every point.
+TEST(Warnings, AContradictionIsToldAtItsFirstPoint) {
+  struct table_case {
+    const char* what;
+    std::string table;
+    std::string warning;
+  };
+  std::string every_point = "test_vectors\n([a, b, c, d, e, f, g] -> [y])\n";
+  for (int p = 0; p < 128; ++p) {
+    every_point += "[";
+    for (int c = 0; c < 7; ++c) every_point += std::string(c ? ", " : "") + char('0' + (p >> c & 1));
+    every_point += "] -> [" + std::to_string(std::popcount(unsigned(p)) & 1) + "];\n";
+  }
+  // Point 37 (a, c and f are 1: three ones) again with the other value; the vectors start on line 3.
+  every_point += "[1, 0, 1, 0, 0, 1, 0] -> [0];\n";
+  const std::vector<table_case> cases = {
+      {"wide cubes", "test_vectors\n([a, b, c] -> [y])\n[1, 1, 0] -> [0];\n[0, 1, 0] -> [0];\n[x, 1, 0] -> [1];\n",
+       "jol: t.tt:5: vector 2 gives output y 1 on an input point where vector 1 (line 4) gives it 0; the equation "
+       "takes the 1\n"},
+      {"every point", every_point,
+       "jol: t.tt:131: vector 128 gives output y 0 on an input point where vector 37 (line 40) gives it 1; the "
+       "equation takes the 1\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string work = make_temp_dir();
+    write_file(work + "/t.tt", c.table);
+    for (const char* mode : {"", "-e"}) {
+      std::vector<std::string> args = {"t.tt"};
+      if (*mode) args.push_back(mode);
+      program_result r = run_jol_program(args, work);
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.err, c.warning) << mode;
+    }
+  }
 }
 
 }  // namespace
