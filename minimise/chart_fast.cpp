@@ -42,6 +42,25 @@ prime_points points_of(uint32_t p) {
   return points;
 }
 
+// Calls visit(t, p) for every ordinal t of every prime p below its count(p) minterms, row
+// by row of DB00 (t ascending; within a row the primes by falling count, the ties in prime
+// order), so that DB00 is read or written along its storage.
+template <class Count, class Visit>
+void row_by_row(uint32_t primes, Count count, Visit visit) {
+  std::vector<uint32_t> by_count(primes);
+  uint32_t most = 0;
+  for (uint32_t p = 0; p < primes; ++p) {
+    by_count[p] = p;
+    most = std::max(most, uint32_t(count(p)));
+  }
+  std::stable_sort(by_count.begin(), by_count.end(), [&](uint32_t a, uint32_t b) { return count(a) > count(b); });
+  size_t live = primes;  // the primes of by_count that have a minterm of this ordinal
+  for (uint32_t t = 0; t < most; ++t) {
+    while (live > 0 && count(by_count[live - 1]) <= t) --live;
+    for (size_t i = 0; i < live; ++i) visit(t, by_count[i]);
+  }
+}
+
 }  // namespace
 
 fast_outcome expand_primes_fast() {
@@ -55,13 +74,17 @@ fast_outcome expand_primes_fast() {
     most = std::max(most, points[p].count());
   }
   if (!within_limits(0, most, primes) || !within_limits(19, primes)) return fast_outcome::not_taken;
-  std::vector<uint16_t> numbers;
-  for (uint32_t p = 0; p < primes; ++p) {
-    const prime_points& q = points[p];
-    minterm_numbers(q.base, q.weights, q.expanded, numbers);
-    for (uint32_t t = 0; t < q.count(); ++t) raw_row_for_write(0, t)[p] = numbers[t];
-    set_raw_word(19, p, uint16_t(q.count()));
-  }
+  // A prime's weights are distinct powers of two met from the lowest up and its base holds
+  // none of them, so its minterm of ordinal t is the base with the bits of t spread over the
+  // weights: the next one is the next subset of the weights in increasing order.
+  std::vector<uint16_t> spread(primes, 0), weights(primes, 0);
+  for (uint32_t p = 0; p < primes; ++p)
+    for (int b = 0; b < points[p].expanded; ++b) weights[p] = uint16_t(weights[p] | points[p].weights[b]);
+  row_by_row(primes, [&](uint32_t p) { return points[p].count(); }, [&](uint32_t t, uint32_t p) {
+    raw_row_for_write(0, t)[p] = uint16_t(points[p].base | spread[p]);
+    spread[p] = uint16_t((spread[p] - weights[p]) & weights[p]);
+  });
+  for (uint32_t p = 0; p < primes; ++p) set_raw_word(19, p, uint16_t(points[p].count()));
   raise_marks(0, most, primes);
   raise_marks(19, primes);
   return fast_outcome::done;
@@ -83,9 +106,15 @@ fast_outcome list_occurrences_fast(uint32_t& occurrences) {
     occurrences = uint32_t(total);
     return fast_outcome::done;
   }
+  // DB00 read row by row, each prime's minterms going to their own stretch of DB17.
+  std::vector<uint32_t> next(primes);
   uint32_t j = 0;
-  for (uint32_t p = 0; p < primes; ++p)
-    for (uint32_t t = 0, n = raw_word(19, p); t < n; ++t) set_raw_word(17, j++, raw_row(0, t)[p]);
+  for (uint32_t p = 0; p < primes; ++p) {
+    next[p] = j;
+    j += raw_word(19, p);
+  }
+  row_by_row(primes, [](uint32_t p) { return raw_word(19, p); },
+             [&](uint32_t t, uint32_t p) { set_raw_word(17, next[p]++, raw_row(0, t)[p]); });
   occurrences = j;
   raise_marks(17, j);
   return fast_outcome::done;
@@ -218,14 +247,11 @@ fast_outcome build_chart_fast() {
     if (raw_word(8, uint32_t(m)) >= numbers) return fast_outcome::not_taken;
   std::vector<int32_t> row_of(numbers, -1);
   for (int32_t m = 0; m < minterm_count; ++m) row_of[raw_word(8, uint32_t(m))] = m;
-  for (int32_t p = 0; p < prime_count; ++p) {
-    uint32_t n = raw_word(19, uint32_t(p));
-    for (uint32_t t = 0; t < n; ++t) {
-      const uint16_t number = raw_row(0, t)[p];
-      int32_t m = number < numbers ? row_of[number] : -1;
-      if (m >= 0) raw_row_for_write(5, uint32_t(m))[p / 8] |= uint16_t(1u << (p % 8));
-    }
-  }
+  row_by_row(uint32_t(prime_count), [](uint32_t p) { return raw_word(19, p); }, [&](uint32_t t, uint32_t p) {
+    const uint16_t number = raw_row(0, t)[p];
+    const int32_t m = number < numbers ? row_of[number] : -1;
+    if (m >= 0) raw_row_for_write(5, uint32_t(m))[p / 8] |= uint16_t(1u << (p % 8));
+  });
   occasional_poll poll;
   if (option(opt_progress))
     for (int32_t m = 0; m < minterm_count; ++m) {

@@ -24,9 +24,17 @@
 fast_outcome fill_reduced_chart_fast() {
   if (!chart_marked() || !marked(9, uint32_t(minterm_count)) || !marked(15, uint32_t(prime_count)))
     return fast_outcome::not_taken;
-  std::vector<int32_t> kept_primes;
+  // Per chart word, the flags of the primes that are not essential, and the column each
+  // such prime takes in the reduced chart.
+  const uint32_t words = chart_words();
+  std::vector<uint16_t> kept_flags(words, 0);
+  std::vector<int32_t> column_of(size_t(words) * 8, -1);
+  int32_t kept_columns = 0;
   for (int32_t p = 0; p < prime_count; ++p)
-    if (raw_word(15, uint32_t(p)) != term_in) kept_primes.push_back(p);
+    if (raw_word(15, uint32_t(p)) != term_in) {
+      kept_flags[size_t(p) / 8] = uint16_t(kept_flags[size_t(p) / 8] | 1u << (p % 8));
+      column_of[size_t(p)] = kept_columns++;
+    }
   const bool progress = option(opt_progress);
   occasional_poll poll;
   for (int32_t m = 0; m < minterm_count; ++m) {
@@ -43,15 +51,15 @@ fast_outcome fill_reduced_chart_fast() {
     // the reduced row (which lies at or above this one).
     const uint16_t* flags = raw_row(5, uint32_t(m));
     uint16_t* row = raw_row_for_write(6, uint32_t(search.rows));
-    for (size_t c = 0; c < kept_primes.size(); ++c) {
-      int32_t p = kept_primes[c];
-      if (flags[p / 8] >> (p % 8) & 1) {
-        row[c] = 1;
-        note_nonzero(6, uint32_t(c), uint32_t(search.rows));
+    int32_t last = -1;
+    for (uint32_t w = 0; w < words; ++w)
+      for (uint32_t bits = flags[w] & kept_flags[w]; bits != 0; bits &= bits - 1) {
+        last = column_of[w * 8 + uint32_t(std::countr_zero(bits))];
+        row[last] = 1;
       }
-    }
+    if (last >= 0) note_nonzero(6, uint32_t(last), uint32_t(search.rows));
     raise_marks(6, uint32_t(m) + 1, uint32_t(prime_count));
-    search.columns = int32_t(kept_primes.size());
+    search.columns = kept_columns;
     ++search.rows;
   }
   return fast_outcome::done;

@@ -1,6 +1,7 @@
 #include "store/kept_steps.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,7 @@ struct kept_part {
 
 struct kept_step {
   size_t at = 0;  // its place in the attempt
+  table_set live = 0;
   bool valid = false;
   bool result = false;
   std::string text;  // the console text of the step, in CP932
@@ -66,6 +68,9 @@ std::vector<awaiting> awaiting_copy;
 constexpr size_t budget = size_t(512) << 20;
 size_t bytes_kept = 0;
 
+// The live tables of the steps of this attempt that were done and not kept.
+table_set live_not_kept = 0;
+
 kept_step* current = nullptr;
 uint32_t keys_at_begin = 0;
 bool keeping = false;  // whether this attempt keeps its steps
@@ -76,16 +81,23 @@ size_t unit_first = 0;
 bool unit_may_replay = false;
 
 // The memory of dropped parts, to hold the next ones: it is already the process's.
-std::vector<std::vector<uint16_t>> spare;
+std::vector<region_words> spare;
 
-std::vector<uint16_t> storage_for(size_t words) {
+// The smallest that holds the words; new memory is taken in powers of two, so that it can
+// hold the larger parts of later attempts too (fresh memory costs a fault per page).
+region_words storage_for(size_t words) {
+  size_t best = spare.size();
   for (size_t i = 0; i < spare.size(); ++i)
-    if (spare[i].capacity() >= words) {
-      std::vector<uint16_t> found = std::move(spare[i]);
-      spare.erase(spare.begin() + ptrdiff_t(i));
-      return found;
-    }
-  return {};
+    if (spare[i].capacity() >= words && (best == spare.size() || spare[i].capacity() < spare[best].capacity()))
+      best = i;
+  if (best == spare.size()) {
+    region_words fresh;
+    fresh.reserve(std::bit_ceil(std::max(words, size_t(4096))));
+    return fresh;
+  }
+  region_words found = std::move(spare[best]);
+  spare.erase(spare.begin() + ptrdiff_t(best));
+  return found;
 }
 
 void drop_words(kept_part& p) {
@@ -145,27 +157,57 @@ void forget_kept_steps() {
 }
 
 void end_kept_attempt() {
-  // The store still holds what the steps of this attempt left; the steps after each one
-  // may have written over some of its parts, and then it is not kept.
+  // The next attempt replays the steps this attempt kept and does again those it did not
+  // keep (the one it stopped in among them); a step done again puts back the parts of its
+  // live tables that the replayed steps before it handed on, and forgets the others. So
+  // only parts of the live tables of those steps are ever needed; the others are dropped.
+  // (When a key keeps an output's steps from being replayed, they are all done again, and
+  // need none of the output's parts.) The store still holds what the steps of this attempt
+  // left; the steps after each one may have written over some of its needed parts, and then
+  // it is not kept, and is done again too.
+  table_set needed = live_not_kept;
+  for (bool more = true; more;) {
+    more = false;
+    for (const awaiting& a : awaiting_copy) {
+      kept_step& k = *kept[a.at];
+      if (!k.valid) continue;
+      bool lost = !layout_in_force();
+      for (const kept_part& p : k.parts)
+        lost = lost || (!p.zero && !p.copied && (needed & a.written_after) >> p.region.table & 1);
+      if (!lost) continue;
+      forget(k);
+      needed |= k.live;
+      more = true;
+    }
+  }
+  // Past the budget none of them is kept: the first of them is then done again, and needs
+  // only parts that were copied when they were kept.
+  size_t bytes = 0;
+  for (const awaiting& a : awaiting_copy)
+    if (kept[a.at]->valid)
+      for (const kept_part& p : kept[a.at]->parts)
+        if (!p.zero && !p.copied && (needed >> p.region.table & 1)) bytes += size_t(p.region.rows) * p.region.columns * 2;
   for (const awaiting& a : awaiting_copy) {
     kept_step& k = *kept[a.at];
     if (!k.valid) continue;
-    bool overwritten = false;
-    for (const kept_part& p : k.parts)
-      overwritten = overwritten || (!p.zero && !p.copied && (a.written_after >> p.region.table & 1));
-    if (overwritten || !layout_in_force()) {
+    if (bytes_kept + bytes > budget) {
       forget(k);
       continue;
     }
-    for (kept_part& p : k.parts)
-      if (!p.zero && !p.copied) copy_part(p);
-    if (bytes_kept > budget) forget(k);
+    for (kept_part& p : k.parts) {
+      if (p.zero || p.copied) continue;
+      if (needed >> p.region.table & 1)
+        copy_part(p);
+      else
+        p.dropped = true;
+    }
   }
   awaiting_copy.clear();
 }
 
 void begin_kept_attempt(bool open_analysis, bool keep_for_later) {
   awaiting_copy.clear();
+  live_not_kept = 0;
   keeping = keep_for_later && !reference_build;
   if (open_analysis != kept_open_analysis) forget_kept_steps();
   kept_open_analysis = open_analysis;
@@ -252,6 +294,7 @@ void begin_step(step_tables tables) {
   kept_step& k = *kept[at];
   forget(k);
   k.at = at;
+  k.live = tables.live;
   std::copy(x_used, x_used + table_count, k.x_before);
   std::copy(y_used, y_used + table_count, k.y_before);
   keys_at_begin = keys_taken();
@@ -267,6 +310,7 @@ bool step_may_be_kept() {
 void drop_step() {
   if (current == nullptr) return;
   console_copy_to(nullptr);
+  live_not_kept |= current->live;
   forget(*current);
   current = nullptr;
 }
@@ -281,6 +325,7 @@ void keep_step(bool result, const hand_on& handed) {
   bool lazy = false;
   for (const hand_on::part& p : handed.parts) {
     if (!within_limits(p.table, p.rows, p.columns)) {  // cannot happen: the step passed every limit
+      live_not_kept |= k.live;
       forget(k);
       return;
     }
@@ -296,6 +341,7 @@ void keep_step(bool result, const hand_on& handed) {
   bytes_kept += text_and_values(k);
   k.valid = true;
   if (bytes_kept > budget) {
+    live_not_kept |= k.live;
     forget(k);
     return;
   }

@@ -25,8 +25,9 @@
 // an earlier output left in a table; so putting back what is handed on, where it is read,
 // is enough. The parts are copied out of the store only where they may be needed: those
 // read after their output at once, the others when an attempt is abandoned in the middle of
-// their output (a step whose parts a later step of that attempt may have written over is
-// then not kept). Two checks guard this at every replay: the marks must be those the step began
+// their output, and then only those of the tables that the steps the next attempt does
+// again read (a step whose needed parts a later step of that attempt may have written over
+// is then not kept). Two checks guard this at every replay: the marks must be those the step began
 // with when it was kept, and no key may be waiting (a key would be taken at one of the
 // step's polls).
 #pragma once
