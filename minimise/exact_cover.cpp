@@ -60,6 +60,14 @@ inline void for_each(const bits& b, F f) {
     for (uint64_t v = b[w]; v; v &= v - 1) f(int(w * 64) + std::countr_zero(v));
 }
 
+// f(i) for every i set in both a and b, in increasing order (the words are read as the walk
+// comes to them).
+template <typename F>
+inline void for_each_and(const bits& a, const bits& b, F f) {
+  for (size_t w = 0; w < a.size(); ++w)
+    for (uint64_t v = a[w] & b[w]; v; v &= v - 1) f(int(w * 64) + std::countr_zero(v));
+}
+
 struct problem {
   std::vector<bits> row_columns;  // per row: the columns covering it
   std::vector<bits> column_rows;  // per column: the rows it covers
@@ -78,6 +86,9 @@ struct node {
 // no column left.
 bool reduce(const problem& p, node& n, std::vector<int>& taken) {
   std::vector<int> row_size(p.row_columns.size()), column_size(p.column_rows.size());
+  // row_size holds the allowed columns of every open row throughout: a forced column closes
+  // every row it covers, and a dropped column takes one from each open row it covers.
+  for_each(n.rows, [&](int r) { row_size[size_t(r)] = count_and(p.row_columns[r], n.columns); });
   for (bool changed = true; changed;) {
     changed = false;
     // Forced columns.
@@ -86,7 +97,7 @@ bool reduce(const problem& p, node& n, std::vector<int>& taken) {
       bool infeasible = false;
       for_each(n.rows, [&](int r) {
         if (infeasible || !test(n.rows, r)) return;
-        int k = count_and(p.row_columns[r], n.columns);
+        int k = row_size[size_t(r)];
         if (k == 0) {
           infeasible = true;
         } else if (k == 1) {
@@ -102,18 +113,18 @@ bool reduce(const problem& p, node& n, std::vector<int>& taken) {
       });
       if (infeasible) return false;
     }
-    for_each(n.rows, [&](int r) { row_size[size_t(r)] = count_and(p.row_columns[r], n.columns); });
     for_each(n.columns, [&](int c) { column_size[size_t(c)] = count_and(p.column_rows[c], n.rows); });
     // A row that holds all the columns of another row is covered whenever that one is. The
     // rows to compare with share the other row's rarest column.
     for_each(n.rows, [&](int r1) {
       if (!test(n.rows, r1)) return;
       int rarest = -1;
-      for_each(p.row_columns[r1], [&](int c) {
-        if (test(n.columns, c) && (rarest < 0 || column_size[size_t(c)] < column_size[size_t(rarest)])) rarest = c;
+      for_each_and(p.row_columns[r1], n.columns, [&](int c) {
+        if (rarest < 0 || column_size[size_t(c)] < column_size[size_t(rarest)]) rarest = c;
       });
-      for_each(p.column_rows[rarest], [&](int r2) {
-        if (r2 == r1 || !test(n.rows, r2)) return;
+      // Only the row met is ever dropped here, so the open rows of a word may be read once.
+      for_each_and(p.column_rows[rarest], n.rows, [&](int r2) {
+        if (r2 == r1) return;
         if (row_size[size_t(r2)] < row_size[size_t(r1)] || (row_size[size_t(r2)] == row_size[size_t(r1)] && r2 < r1))
           return;
         if (subset_within(p.row_columns[r1], p.row_columns[r2], n.columns)) {
@@ -133,17 +144,16 @@ bool reduce(const problem& p, node& n, std::vector<int>& taken) {
         return;
       }
       int narrowest = -1, narrowest_size = 0;
-      for_each(p.column_rows[c2], [&](int r) {
-        if (!test(n.rows, r)) return;
-        int k = count_and(p.row_columns[r], n.columns);
+      for_each_and(p.column_rows[c2], n.rows, [&](int r) {
+        int k = row_size[size_t(r)];
         if (narrowest < 0 || k < narrowest_size) {
           narrowest = r;
           narrowest_size = k;
         }
       });
       bool dominated = false;
-      for_each(p.row_columns[narrowest], [&](int c1) {
-        if (dominated || c1 == c2 || !test(n.columns, c1)) return;
+      for_each_and(p.row_columns[narrowest], n.columns, [&](int c1) {
+        if (dominated || c1 == c2) return;
         if (column_size[size_t(c1)] < column_size[size_t(c2)] ||
             (column_size[size_t(c1)] == column_size[size_t(c2)] && c1 > c2))
           return;
@@ -151,6 +161,7 @@ bool reduce(const problem& p, node& n, std::vector<int>& taken) {
       });
       if (dominated) {
         clear(n.columns, c2);
+        for_each_and(p.column_rows[c2], n.rows, [&](int r) { --row_size[size_t(r)]; });
         changed = true;
       }
     });
