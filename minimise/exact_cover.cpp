@@ -68,6 +68,16 @@ inline void for_each_and(const bits& a, const bits& b, F f) {
     for (uint64_t v = a[w] & b[w]; v; v &= v - 1) f(int(w * 64) + std::countr_zero(v));
 }
 
+// Whether f(i) holds for some i set in both a and b, tried in increasing order up to the
+// first that holds.
+template <typename F>
+inline bool any_of_and(const bits& a, const bits& b, F f) {
+  for (size_t w = 0; w < a.size(); ++w)
+    for (uint64_t v = a[w] & b[w]; v; v &= v - 1)
+      if (f(int(w * 64) + std::countr_zero(v))) return true;
+  return false;
+}
+
 struct problem {
   std::vector<bits> row_columns;  // per row: the columns covering it
   std::vector<bits> column_rows;  // per column: the rows it covers
@@ -151,13 +161,12 @@ bool reduce(const problem& p, node& n, std::vector<int>& taken) {
           narrowest_size = k;
         }
       });
-      bool dominated = false;
-      for_each_and(p.row_columns[narrowest], n.columns, [&](int c1) {
-        if (dominated || c1 == c2) return;
+      const bool dominated = any_of_and(p.row_columns[narrowest], n.columns, [&](int c1) {
+        if (c1 == c2) return false;
         if (column_size[size_t(c1)] < column_size[size_t(c2)] ||
             (column_size[size_t(c1)] == column_size[size_t(c2)] && c1 > c2))
-          return;
-        if (subset_within(p.column_rows[c2], p.column_rows[c1], n.rows)) dominated = true;
+          return false;
+        return subset_within(p.column_rows[c2], p.column_rows[c1], n.rows);
       });
       if (dominated) {
         clear(n.columns, c2);
