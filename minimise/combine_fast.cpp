@@ -145,6 +145,15 @@ fast_outcome combine_pairs_fast(int32_t& made, bool listing, bool progress) {
   // Each pattern's first place in by_class; its terms run to the next pattern.
   flat_table<uint32_t> first_of(by_class.size());
   for (size_t i = 0; i < by_class.size(); ++i) first_of.insert(by_class[i].first, uint32_t(i));
+  // Most patterns looked up belong to no term: a bit per hashed pattern, in a set small
+  // enough to stay in the cache, tells most of those apart without probing the table.
+  const size_t filter_bits = std::bit_ceil(std::max(by_class.size() * 16, size_t(1024)));
+  std::vector<uint64_t> filter(filter_bits / 64, 0);
+  auto filter_bit = [filter_bits](uint32_t key) { return (flat_table<uint32_t>::hash(key) >> 32) & (filter_bits - 1); };
+  for (const auto& entry : by_class) {
+    const size_t b = filter_bit(entry.first);
+    filter[b / 64] |= uint64_t(1) << (b % 64);
+  }
   occasional_poll poll;
   std::vector<std::pair<int32_t, int32_t>> partners;  // (partner, input)
   for (int32_t j = 0; j < count_in; ++j) {
@@ -157,6 +166,8 @@ fast_outcome combine_pairs_fast(int32_t& made, bool listing, bool progress) {
         uint16_t bit = uint16_t(1u << a);
         if (t.ones & bit) continue;
         const uint32_t key = uint32_t(t.ones | bit) << 16 | uint16_t(t.zeros & ~bit);
+        const size_t b = filter_bit(key);
+        if (!(filter[b / 64] >> (b % 64) & 1)) continue;
         auto [slot, found] = first_of.find(key);
         if (!found) continue;
         for (size_t i = first_of.values[slot]; i < by_class.size() && by_class[i].first == key; ++i)
