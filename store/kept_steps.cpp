@@ -81,21 +81,22 @@ size_t unit_first = 0;
 bool unit_may_replay = false;
 
 // The memory of dropped parts, to hold the next ones: it is already the process's.
-std::vector<region_words> spare;
+std::vector<std::vector<uint16_t>> spare;
 
-// The smallest that holds the words; new memory is taken in powers of two, so that it can
-// hold the larger parts of later attempts too (fresh memory costs a fault per page).
-region_words storage_for(size_t words) {
+// The smallest that holds the words; new memory for a large part is taken in a power of two,
+// so that it can hold the larger parts of later attempts too (fresh memory costs a fault per
+// page).
+std::vector<uint16_t> storage_for(size_t words) {
   size_t best = spare.size();
   for (size_t i = 0; i < spare.size(); ++i)
     if (spare[i].capacity() >= words && (best == spare.size() || spare[i].capacity() < spare[best].capacity()))
       best = i;
   if (best == spare.size()) {
-    region_words fresh;
-    fresh.reserve(std::bit_ceil(std::max(words, size_t(4096))));
+    std::vector<uint16_t> fresh;
+    fresh.reserve(words >= 4096 ? std::bit_ceil(words) : words);
     return fresh;
   }
-  region_words found = std::move(spare[best]);
+  std::vector<uint16_t> found = std::move(spare[best]);
   spare.erase(spare.begin() + ptrdiff_t(best));
   return found;
 }
