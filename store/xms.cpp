@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include <sys/mman.h>
-
 uint16_t transfer_buffer[transfer_buffer_words];
 uint16_t xms_handle = 0;
 uint16_t xms_error = 0;
@@ -41,16 +39,6 @@ uint32_t xms_allocate(uint16_t kb) {
     xms_error = err_out_of_memory;
     return 0;
   }
-  // A large run touches tens of megabytes of the block: in pages of 2 MB, where the host
-  // has them, that costs a fraction of the faults of small pages.
-#ifdef MADV_HUGEPAGE
-  if (memory != empty_block) {
-    const uintptr_t huge = uintptr_t(2) << 20;
-    const uintptr_t from = (reinterpret_cast<uintptr_t>(memory) + huge - 1) & ~(huge - 1);
-    const uintptr_t to = (reinterpret_cast<uintptr_t>(memory) + bytes) & ~(huge - 1);
-    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-  }
-#endif
   block = memory;
   block_bytes = bytes;
   bytes_touched = 0;
