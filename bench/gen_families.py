@@ -15,6 +15,8 @@ bench/exact_bench.py can run `jol -e` and espresso side by side on them:
            each giving a random few of many outputs
   dec*, prio*        decoders and priority encoders
   xa*      16-input functions built from a few XOR and AND gates (t481-like)
+  xc*, add8c, cmp8c, prio16c, mul6c   such functions listed as cubes (their Shannon
+           expansion, merged), the way real designs list them, instead of every point
   rnd*     (--large only) fully listed random functions of 14-16 inputs, dense and sparse
 
 Writes DIR/*.tt (default bench/families, not kept in the repository) and DIR/index.csv.
@@ -34,6 +36,52 @@ def full_rows(n, n_out, fn):
     for p in range(1 << n):
         outs = fn(p)
         rows.append(([str(b) for b in bits(p, n)], [str(int(o)) for o in outs]))
+    return rows
+
+
+def merge_cubes(cubes):
+    """Disjoint cubes ('01x' strings) merged while two of them differ in one input only."""
+    cubes = set(cubes)
+    changed = True
+    while changed:
+        changed = False
+        for i in range(len(next(iter(cubes), ""))):
+            halves = {}
+            for c in cubes:
+                if c[i] != "x":
+                    halves.setdefault(c[:i] + c[i + 1:], []).append(c)
+            for key, pair in halves.items():
+                if len(pair) == 2:
+                    cubes.difference_update(pair)
+                    cubes.add(key[:i] + "x" + key[i:])
+                    changed = True
+    return sorted(cubes)
+
+
+def cube_rows(n, n_out, fn):
+    """The same function as rows of cubes, as a real PLA lists it: per output, the cubes of
+    its Shannon expansion (inputs in order, a constant half ends a branch), merged while two
+    differ in one input, each a row that is 1 on that output and x on the others."""
+    values = [fn(p) for p in range(1 << n)]
+    rows = []
+    for o in range(n_out):
+        f = bytes(int(v[o]) for v in values)
+        found = []
+
+        def expand(lo, size, cells):
+            ones = f.count(1, lo, lo + size)
+            if ones == 0:
+                return
+            if ones == size:
+                found.append(cells + "x" * (n - len(cells)))
+                return
+            half = size // 2
+            expand(lo, half, cells + "0")
+            expand(lo + half, half, cells + "1")
+        expand(0, 1 << n, "")
+        outs = ["x"] * n_out
+        outs[o] = "1"
+        rows += [(list(c), outs) for c in merge_cubes(found)]
     return rows
 
 
@@ -100,6 +148,10 @@ def families(rng, large):
         n, ins, outs, fn = spec
         out.append((name, family, ins, outs, full_rows(n, len(outs), fn), note))
 
+    def cubes(name, family, spec, note=""):
+        n, ins, outs, fn = spec
+        out.append((name, family, ins, outs, cube_rows(n, len(outs), fn), note))
+
     full("sym8_35", "sym", symmetric(8, [range(3, 6)]), "weights 3..5")
     full("sym9_36", "sym", symmetric(9, [range(3, 7)]), "like 9sym")
     full("sym9_45", "sym", symmetric(9, [range(4, 6)]), "weights 4..5")
@@ -136,6 +188,13 @@ def families(rng, large):
     full("prio16", "decode", f_priority(16))
     for k, (n, n_out, gates) in enumerate([(16, 1, 5), (16, 1, 8), (16, 4, 6), (14, 8, 4)]):
         full("xa%d_%d_%d" % (n, n_out, gates), "xorand", xor_and(rng, n, n_out, gates))
+    # The same kinds of function listed as cubes, as the real designs list them.
+    for n, n_out, gates in [(16, 1, 5), (16, 1, 8), (16, 4, 6), (16, 6, 10)]:
+        cubes("xc%d_%d_%d" % (n, n_out, gates), "xorand", xor_and(rng, n, n_out, gates), "as cubes")
+    cubes("add8c", "arith", f_adder(8, False), "as cubes")
+    cubes("cmp8c", "arith", f_comparator(8), "as cubes")
+    cubes("prio16c", "decode", f_priority(16), "as cubes")
+    cubes("mul6c", "arith", f_multiplier(6), "as cubes")
     for n, n_out, cubes, p_dash, p_out in [(14, 20, 200, 0.6, 0.15), (15, 30, 300, 0.6, 0.1),
                                            (16, 40, 400, 0.65, 0.1), (16, 12, 250, 0.5, 0.25),
                                            (16, 8, 600, 0.7, 0.3), (14, 14, 150, 0.4, 0.3)]:
