@@ -90,6 +90,22 @@ def summary(runs):
             max(m.rss_kb for m in runs))
 
 
+def read_kept(path):
+    """The rows of an earlier results.csv, by file, with their numbers read back."""
+    def num(x, kind):
+        return None if x in ("", "None") else kind(x)
+    kept = {}
+    with open(path) as f:
+        for r in csv.DictReader(f):
+            for k in ("in", "out", "jol_kb", "jol_runs", "esp_kb", "esp_runs", "products", "esp_products"):
+                r[k] = num(r[k], int)
+            for k in ("jol_s", "jol_cpu_s", "esp_s", "esp_cpu_s", "ratio"):
+                r[k] = num(r[k], float)
+            r["exact"], r["proven"] = r["exact"] == "True", r["proven"] == "True"
+            kept[r["file"]] = r
+    return kept
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--jol", default=os.path.join(REPO, "build", "jol"))
@@ -103,6 +119,7 @@ def main():
     ap.add_argument("--esp-timeout", type=float, default=300, help="seconds of an espresso run (default 300)")
     ap.add_argument("--jol-args", default="", help="more options for jol, e.g. -j1")
     ap.add_argument("--out", default=os.path.join(HERE, "family"))
+    ap.add_argument("--keep", default="", help="a results.csv of an earlier run: its rows stand for the files not run now")
     args = ap.parse_args()
 
     if not os.path.isdir(args.dir):
@@ -115,7 +132,9 @@ def main():
     else:
         names = sorted(x for x in os.listdir(args.dir) if x.endswith(".tt"))
     only = [x for x in args.only.split(",") if x]
+    order = [x[:-3] for x in names]
     names = [x for x in names if not only or any(x.startswith(p) for p in only)]
+    kept = read_kept(args.keep) if args.keep else {}
 
     work = tempfile.mkdtemp(prefix="family_bench.")
     helper = build_helper(work)
@@ -167,6 +186,9 @@ def main():
               f"{fmt_time(ew) if ew is not None else 'not finished'}, ratio "
               f"{fmt_ratio(ratio)} {r['notes']}", flush=True)
 
+    if kept:
+        fresh = {r["file"]: r for r in rows}
+        rows = [fresh.get(f) or kept[f] for f in order if f in fresh or f in kept]
     os.makedirs(args.out, exist_ok=True)
     with open(os.path.join(args.out, "results.csv"), "w", newline="") as f:
         w = csv.DictWriter(f, fieldnames=list(rows[0].keys()) if rows else ["file"])
