@@ -172,7 +172,9 @@ bool solve_output(const exact_run_context& context, int32_t o, output_texts& tex
             at_least);
 
   if (context.report) {
-    const size_t peak = function_bytes * 2 + prime_bytes + primes.size() * 4 + reduced.bytes + solution.peak_bytes;
+    // The chart's rows are given back once the search holds its own copy of them.
+    const size_t peak = function_bytes * 2 + prime_bytes + primes.size() * 4 +
+                        std::max(reduced.bytes, reduced.row_bytes + solution.peak_bytes);
     appendf(texts.diagnostics,
             "exact No.%d %s: %zu primes in %.1f ms; %zu essential; chart of %zu rows x %u columns (%u open "
             "points); search %llu nodes in %.1f ms, %s; %zu products in %.1f ms; peak %.1f KB\n",
