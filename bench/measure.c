@@ -6,9 +6,10 @@
  * pinned to processor CPU (-1: not pinned), and is killed after TIMEOUT_S seconds. On its
  * own standard output measure prints one line:
  *
- *   wall_seconds max_rss_kb status timed_out
+ *   wall_seconds max_rss_kb status timed_out cpu_seconds
  *
- * status is the exit status, or 128 + the signal number. The peak memory comes from wait4
+ * status is the exit status, or 128 + the signal number; cpu_seconds is the command's user and
+ * system time, all its threads together. The peak memory comes from wait4
  * in this small process: measuring from a big parent (a Python interpreter) would count
  * the parent's pages, which a child keeps until its exec.
  */
@@ -95,6 +96,8 @@ int main(int argc, char** argv) {
   clock_gettime(CLOCK_MONOTONIC, &t1);
   double wall = (double)(t1.tv_sec - t0.tv_sec) + (double)(t1.tv_nsec - t0.tv_nsec) / 1e9;
   int status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-  printf("%.6f %ld %d %d\n", wall, (long)ru.ru_maxrss, status, (int)timed_out);
+  double cpu_s = (double)(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+                 (double)(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+  printf("%.6f %ld %d %d %.6f\n", wall, (long)ru.ru_maxrss, status, (int)timed_out, cpu_s);
   return 0;
 }

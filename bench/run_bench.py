@@ -101,9 +101,9 @@ def read_espresso_times(path):
 
 
 class Measured:
-    def __init__(self, wall, rss_kb, status, timed_out, out, err):
+    def __init__(self, wall, rss_kb, status, timed_out, out, err, cpu=None):
         self.wall, self.rss_kb, self.status, self.timed_out = wall, rss_kb, status, timed_out
-        self.out, self.err = out, err
+        self.out, self.err, self.cpu = out, err, cpu
 
 
 def measure(helper, cmd, timeout, cpu, workdir, stdin=os.devnull):
@@ -111,12 +111,13 @@ def measure(helper, cmd, timeout, cpu, workdir, stdin=os.devnull):
     err_path = os.path.join(workdir, "stderr")
     r = subprocess.run([helper, str(timeout), str(cpu), stdin, out_path, err_path] + cmd,
                        cwd=workdir, stdout=subprocess.PIPE, check=True)
-    wall, rss, status, timed_out = r.stdout.split()
+    wall, rss, status, timed_out, *rest = r.stdout.split()
     with open(out_path, "rb") as f:
         out = f.read()
     with open(err_path, "rb") as f:
         err = f.read()
-    return Measured(float(wall), int(rss), int(status), timed_out == b"1", out, err)
+    return Measured(float(wall), int(rss), int(status), timed_out == b"1", out, err,
+                    float(rest[0]) if rest else None)
 
 
 # ---- the programs ----------------------------------------------------------------------

@@ -14,7 +14,8 @@
 // as above. The root of a part finds its first covers greedily and by a dive, improves
 // them by local moves, then spends long on its bound, with a guided greedy cover between
 // the rounds of the ascent; near the root the guided greedy cover is tried at every
-// node. A chart whose live part has shrunk to a fraction of its arrays is copied into a
+// node. When the root's bound is no higher than its independent rows and a gap is left,
+// a long walk of local moves from a dive looks for a cover that meets the bound. A chart whose live part has shrunk to a fraction of its arrays is copied into a
 // compact one before the search goes deeper, so that no node walks dead entries for long.
 #include "exact/branch_and_bound.h"
 
@@ -119,10 +120,10 @@ void record(part_search& s, const std::vector<uint32_t>& extra) {
 }
 
 // Completes the path with rest (local columns covering the live rows), first improved by
-// local moves when effort allows.
-void record_rest(part_search& s, std::vector<uint32_t> rest, uint64_t effort) {
+// local moves when effort allows (until they reach enough columns, a bound of the rest).
+void record_rest(part_search& s, std::vector<uint32_t> rest, uint64_t effort, size_t enough = 0) {
   if (effort > 0) {
-    rest = improve_cover(s.m, std::move(rest), effort);
+    rest = improve_cover(s.m, std::move(rest), effort, enough);
   }
   if (rest.empty() && s.m.live_rows > 0) return;
   if (s.chosen.size() + rest.size() >= s.limit) return;
@@ -295,6 +296,7 @@ void node(part_search& s, int depth) {
   const size_t mark = m.trail.size(), chosen_mark = s.chosen.size();
   const bool root = depth == 0;
   bool first = true, fixed = false;
+  uint32_t independent_bound = UINT32_MAX;  // of the root's first round
   for (;;) {
     if (!first && s.shared.out_of_budget()) break;
     if (!reduce_chart(m, s.chosen, s.reduction)) break;
@@ -318,6 +320,7 @@ void node(part_search& s, int depth) {
     fixed = false;
     if (root && first) {
       const uint32_t independent = independent_rows_bound(m, s.scratch);
+      independent_bound = independent;
       if (whole) raise_root_bound(s, s.chosen.size() + independent);
       if (s.chosen.size() + independent >= s.limit) break;
       // The first covers, each walked by local moves for a hundred passes' worth of work
@@ -334,6 +337,17 @@ void node(part_search& s, int depth) {
     if (s.chosen.size() + bound_ceiling(bound) >= s.limit) break;
     if (depth <= 3) {
       record_greedy(s, &s.reduced);
+      if (s.chosen.size() + bound_ceiling(bound) >= s.limit) break;
+    }
+    if (ascent && bound_ceiling(bound) == independent_bound && m.live_entries <= (uint64_t(1) << 20)) {
+      // A gap at the root, with the relaxation no higher than the independent rows: a cover
+      // that meets that bound has one column per independent row, as on the charts of
+      // symmetric functions, whose columns all look alike to the bound and to the greedy
+      // choices. A long walk from a dive (whatever its size) finds such covers, which the
+      // branching would take very long to reach.
+      const uint64_t effort = std::min<uint64_t>(1000 * m.live_entries, uint64_t(1) << 26);
+      std::vector<uint32_t> rest = dive_cover(m, m.columns + 1, s.reduction);
+      if (!rest.empty()) record_rest(s, std::move(rest), effort, bound_ceiling(bound));
       if (s.chosen.size() + bound_ceiling(bound) >= s.limit) break;
     }
     first = false;

@@ -171,6 +171,7 @@ reduced_chart build_reduced_chart(const std::vector<uint64_t>& on, int n, const 
   size_t row_bytes = 0;
   for (const auto& row : result.chart.rows) row_bytes += row.size() * 4 + 24;
   result.bytes += row_bytes;
+  result.row_bytes = row_bytes;
   return result;
 }
 

@@ -12,6 +12,7 @@ struct reduced_chart {
   cover_chart chart;                   // one row per distinct set of primes covering an open point
   std::vector<uint32_t> column_prime;  // the prime of each chart column, ascending
   size_t bytes = 0;                    // the most memory it held at once
+  size_t row_bytes = 0;                // of that, the chart's rows (what it keeps)
 };
 
 /// The primes (cubes of the function `on` of n inputs) that alone cover some point, and the

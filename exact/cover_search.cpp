@@ -53,6 +53,12 @@ void distinct_rows(const cover_chart& chart, std::vector<uint32_t>& start, std::
   const uint32_t* previous_row = nullptr;
   size_t previous_size = 0;
   const size_t count = flat ? (chart.flat_start.empty() ? 0 : chart.flat_start.size() - 1) : chart.rows.size();
+  // Room for every row at once: growing by doubling would hold up to twice the chart.
+  size_t entries = chart.flat_columns.size();
+  if (!flat)
+    for (const auto& row : chart.rows) entries += row.size();
+  columns.reserve(entries);
+  start.reserve(count + 1);
   for (size_t index = 0; index < count; ++index) {
     const uint32_t* row;
     size_t row_size;
@@ -101,11 +107,13 @@ void distinct_rows(const cover_chart& chart, std::vector<uint32_t>& start, std::
     columns.insert(columns.end(), data, data + size);
     start.push_back(uint32_t(columns.size()));
   }
+  if (columns.size() < columns.capacity() / 2) columns.shrink_to_fit();  // mostly repeats
+  if (start.size() < start.capacity() / 2) start.shrink_to_fit();
 }
 
-}  // namespace
-
-cover_solution solve_min_cover(const cover_chart& chart, const cover_budget& budget) {
+// The search of chart; given, when set, is the chart itself, emptied as soon as the
+// search holds its distinct rows.
+cover_solution search(const cover_chart& chart, cover_chart* given, const cover_budget& budget) {
   search_shared shared;
   shared.budget = &budget;
   shared.start = std::chrono::steady_clock::now();
@@ -113,11 +121,13 @@ cover_solution solve_min_cover(const cover_chart& chart, const cover_budget& bud
 
   std::vector<uint32_t> start, columns;
   distinct_rows(chart, start, columns);
+  const uint32_t column_count = chart.column_count;
+  if (given != nullptr) *given = cover_chart{};
   // The columns that occur, numbered afresh in their order.
-  std::vector<uint32_t> local(chart.column_count, UINT32_MAX);
+  std::vector<uint32_t> local(column_count, UINT32_MAX);
   for (uint32_t c : columns) local[c] = 0;
   std::vector<uint32_t> ids;
-  for (uint32_t c = 0; c < chart.column_count; ++c)
+  for (uint32_t c = 0; c < column_count; ++c)
     if (local[c] == 0) {
       local[c] = uint32_t(ids.size());
       ids.push_back(c);
@@ -153,4 +163,14 @@ cover_solution solve_min_cover(const cover_chart& chart, const cover_budget& bud
   solution.nodes = shared.nodes;
   solution.peak_bytes = shared.peak_bytes;
   return solution;
+}
+
+}  // namespace
+
+cover_solution solve_min_cover(const cover_chart& chart, const cover_budget& budget) {
+  return search(chart, nullptr, budget);
+}
+
+cover_solution solve_min_cover(cover_chart&& chart, const cover_budget& budget) {
+  return search(chart, &chart, budget);
 }

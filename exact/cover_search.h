@@ -47,3 +47,6 @@ struct cover_solution {
 /// Thread-safe: no global state (several outputs are solved at once on several threads).
 /// A row with no column cannot be covered: it is ignored (the cover covers all the others).
 cover_solution solve_min_cover(const cover_chart& chart, const cover_budget& budget);
+/// The same, taking the chart: its rows are given back as soon as the search holds its own
+/// copy of them (the chart is left empty), which spares a large chart's memory.
+cover_solution solve_min_cover(cover_chart&& chart, const cover_budget& budget);

@@ -54,7 +54,8 @@ struct walk_state {
 
 }  // namespace
 
-std::vector<uint32_t> improve_cover(const cover_matrix& m, std::vector<uint32_t> cover, uint64_t effort) {
+std::vector<uint32_t> improve_cover(const cover_matrix& m, std::vector<uint32_t> cover, uint64_t effort,
+                                    size_t enough) {
   walk_state w{m, std::vector<uint8_t>(m.columns, 0), std::vector<uint32_t>(m.rows, 0),
                std::vector<uint32_t>(m.rows, 0)};
   std::sort(cover.begin(), cover.end());
@@ -72,7 +73,7 @@ std::vector<uint32_t> improve_cover(const cover_matrix& m, std::vector<uint32_t>
   };
   drop_redundant();
   if (chosen.size() < best.size()) best = chosen;
-  while (w.work < effort && !chosen.empty()) {
+  while (w.work < effort && !chosen.empty() && best.size() > enough) {
     bool improved = false;
     uint32_t plateau_out = UINT32_MAX, plateau_in = UINT32_MAX;
     for (size_t i = 0; i < chosen.size() && !improved && w.work < effort; ++i) {

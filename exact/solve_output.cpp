@@ -9,6 +9,7 @@
 #include "exact/solve_output.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -58,6 +59,34 @@ void list_primes(std::string& text, const char* title, const char* name, const s
   }
 }
 
+// The search's cover covers every point; should a point be left open all the same, the
+// first prime that holds it joins the cover, so that the equation is always the table's
+// function.
+void cover_every_point(const std::vector<uint64_t>& on, int n, const std::vector<cube>& primes,
+                       std::vector<uint32_t>& chosen) {
+  std::vector<uint64_t> open = on;
+  for (uint32_t p : chosen) {
+    const uint64_t pattern = cube_word_pattern(primes[p], n);
+    for_each_cube_word(primes[p], n, [&](size_t w) { open[w] &= ~pattern; });
+  }
+  bool added = false;
+  for (size_t w = 0; w < open.size(); ++w)
+    while (open[w] != 0) {
+      const uint32_t point = uint32_t(w * 64 + size_t(std::countr_zero(open[w])));
+      uint32_t p = 0;
+      while (p < primes.size() && (point & ~uint32_t(primes[p].dash)) != primes[p].value) ++p;
+      if (p == primes.size()) {  // not a point of the function: cannot be
+        open[w] &= open[w] - 1;
+        continue;
+      }
+      chosen.push_back(p);
+      added = true;
+      const uint64_t pattern = cube_word_pattern(primes[p], n);
+      for_each_cube_word(primes[p], n, [&](size_t v) { open[v] &= ~pattern; });
+    }
+  if (added) std::sort(chosen.begin(), chosen.end());
+}
+
 }  // namespace
 
 bool solve_output(const exact_run_context& context, int32_t o, output_texts& texts) {
@@ -87,6 +116,8 @@ bool solve_output(const exact_run_context& context, int32_t o, output_texts& tex
 
   appendf(texts.console, context.step_formats[1], o);
   reduced_chart reduced = build_reduced_chart(on, n, primes);
+  const size_t chart_rows = reduced.chart.rows.size();
+  const uint32_t chart_columns = reduced.chart.column_count;
   cover_solution solution;
   solution.proven = true;
   const auto search_started = clock_type::now();
@@ -101,28 +132,24 @@ bool solve_output(const exact_run_context& context, int32_t o, output_texts& tex
         std::fprintf(diag_stream, "exact No.%d %s: bound %u, best %u, %llu nodes, %.0f s\n", int(o), name,
                      unsigned(p.lower_bound), unsigned(p.best), (unsigned long long)p.nodes, p.seconds);
       };
-    solution = solve_min_cover(reduced.chart, budget);
+    // Only a deadline can cut the search short (a stop ends the output): then a bound of
+    // its own is wanted beside the search's, taken before the search is given the chart.
+    const bool may_be_cut = budget.deadline != clock_type::time_point::max();
+    const uint32_t disjoint = may_be_cut ? disjoint_rows_bound(reduced.chart) : 0;
+    solution = solve_min_cover(std::move(reduced.chart), budget);
     if (context.stop != nullptr && context.stop->load()) return false;
-    if (!solution.proven) solution.lower_bound = std::max(solution.lower_bound, disjoint_rows_bound(reduced.chart));
+    if (!solution.proven) solution.lower_bound = std::max(solution.lower_bound, disjoint);
   }
   const double search_seconds = seconds_since(search_started);
 
-  // The search's cover covers every row; should a row be left open all the same, its first
-  // column joins the cover, so that the equation is always the table's function.
-  std::vector<uint8_t> taken(reduced.chart.column_count, 0);
-  for (uint32_t col : solution.columns) taken[col] = 1;
-  for (const auto& row : reduced.chart.rows) {
-    bool covered = false;
-    for (uint32_t col : row) covered |= taken[col] != 0;
-    if (!covered) taken[row.front()] = 1;
-  }
   std::vector<uint32_t> chosen = reduced.essential;
-  for (uint32_t col = 0; col < reduced.chart.column_count; ++col)
-    if (taken[col]) chosen.push_back(reduced.column_prime[col]);
+  for (uint32_t col : solution.columns) chosen.push_back(reduced.column_prime[col]);
   std::sort(chosen.begin(), chosen.end());
+  const size_t searched = chosen.size();
+  cover_every_point(on, n, primes, chosen);
   const size_t essential_count = reduced.essential.size();
   const size_t at_least = essential_count + solution.lower_bound;
-  const bool repaired = chosen.size() != essential_count + solution.columns.size();
+  const bool repaired = chosen.size() != searched;
   const bool minimal = (solution.proven && !repaired) || at_least >= chosen.size();
   if (context.listing) {
     list_primes(texts.console, "essential primes of", name, primes, reduced.essential, n, "");
@@ -145,12 +172,14 @@ bool solve_output(const exact_run_context& context, int32_t o, output_texts& tex
             at_least);
 
   if (context.report) {
-    const size_t peak = function_bytes * 2 + prime_bytes + primes.size() * 4 + reduced.bytes + solution.peak_bytes;
+    // The chart's rows are given back once the search holds its own copy of them.
+    const size_t peak = function_bytes * 2 + prime_bytes + primes.size() * 4 +
+                        std::max(reduced.bytes, reduced.row_bytes + solution.peak_bytes);
     appendf(texts.diagnostics,
             "exact No.%d %s: %zu primes in %.1f ms; %zu essential; chart of %zu rows x %u columns (%u open "
             "points); search %llu nodes in %.1f ms, %s; %zu products in %.1f ms; peak %.1f KB\n",
-            int(o), name, primes.size(), prime_seconds * 1e3, essential_count, reduced.chart.rows.size(),
-            unsigned(reduced.chart.column_count), unsigned(reduced.open_points), (unsigned long long)solution.nodes,
+            int(o), name, primes.size(), prime_seconds * 1e3, essential_count, chart_rows,
+            unsigned(chart_columns), unsigned(reduced.open_points), (unsigned long long)solution.nodes,
             search_seconds * 1e3, minimal ? "minimal" : "not proven minimal", chosen.size(),
             seconds_since(started) * 1e3, double(peak) / 1024);
   }

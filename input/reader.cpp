@@ -8,6 +8,7 @@
 #include "common/options.h"
 #include "input/reader_state.h"
 #include "input/table_text.h"
+#include "input/vector_scan.h"
 #include "store/access.h"
 
 char input_names[name_slots][name_size];
@@ -120,7 +121,13 @@ int read_truth_table_to_host(char** argv, host_table& table, bool open_analysis)
   s.open_analysis = open_analysis;
   host_sink sink{table};
   const std::string& text = table_text();
-  for (size_t i = 0; i < text.size() && !s.too_many_names; ++i) feed(s, (unsigned char)text[i], sink);
+  size_t i = 0;
+  for (; i < text.size() && !s.too_many_names && (reference_build || s.state < 5); ++i)
+    feed(s, (unsigned char)text[i], sink);
+  if (i < text.size() && !s.too_many_names) {
+    no_vector_marks marks;
+    feed_vectors(s, reinterpret_cast<const unsigned char*>(text.data()), i, text.size(), sink, marks);
+  }
   if (!end_reading(s)) return 1;
   table.inputs = count_in;
   table.outputs = count_out;

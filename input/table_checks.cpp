@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "common/console.h"
+#include "common/fast_paths.h"
 #include "input/reader.h"
 #include "input/reader_state.h"
 #include "input/table_text.h"
+#include "input/vector_scan.h"
 
 namespace {
 
@@ -412,6 +414,25 @@ bool check_truth_table(const char* file, bool abel_frame) {
     }
     if (before == 8 && s.state == 5) sink.finish();
     if (ch == '\n') ++line;
+    if (!reference_build && s.state >= 5) {
+      // The vectors in the fast form: the line of each is counted up to its "[".
+      struct line_marks {
+        const std::string& text;
+        check_sink& sink;
+        uint32_t& line;
+        uint32_t& last_vector_line;
+        size_t counted;  // newlines before text[counted] are in line
+        void vector_start(size_t at) {
+          line += uint32_t(std::count(text.begin() + std::ptrdiff_t(counted), text.begin() + std::ptrdiff_t(at), '\n'));
+          counted = at;
+          sink.start(line);
+          last_vector_line = line;
+        }
+        void vector_end() { sink.finish(); }
+      } marks{text, sink, line, last_vector_line, i + 1};
+      feed_vectors(s, reinterpret_cast<const unsigned char*>(text.data()), i + 1, text.size(), sink, marks);
+      break;
+    }
   }
   const int32_t inputs = count_in + 1, outputs = count_out + 1;
   count_in = saved_in;

@@ -267,4 +267,49 @@ TEST(IdentityOnCyclicCharts, TheCoverSearchChoosesAsTheStraightforwardBuild) {
   EXPECT_GT(levels_overflowed, 0);
 }
 
+// Untidy vectors: too few or too many cells, several on a line or one over several lines,
+// CR LF ends, text and brackets between them, a last vector without its ";". The warnings
+// name each vector's line, and the exact mode reads the same cells: both builds must write
+// the same bytes on both streams, with and without -e.
+TEST(IdentityOnUntidyTables, WarningsAndCellsAreThoseOfTheStraightforwardBuild) {
+  std::string dir = make_temp_dir();
+  static const char* const breaks[] = {"\n", "\r\n", " ", "\n\n", " \" note [1,0]\n"};
+  int warned = 0;
+  for (unsigned seed = 0; seed < 80; ++seed) {
+    std::mt19937 rng(seed + 5000);
+    const int inputs = 2 + int(rng() % 5), outputs = 1 + int(rng() % 3);
+    std::ostringstream t;
+    t << "module u\ntest_vectors\n([";
+    for (int i = 0; i < inputs; ++i) t << (i ? ", " : "") << "i" << i;
+    t << "] -> [";
+    for (int o = 0; o < outputs; ++o) t << (o ? ",\n" : "") << "o" << o;
+    t << "])";
+    const int rows = 1 + int(rng() % 30);
+    for (int r = 0; r < rows; ++r) {
+      t << breaks[rng() % 5] << "[";
+      const int in_cells = inputs + (rng() % 6 == 0 ? int(rng() % 3) - 1 : 0);
+      for (int i = 0; i < in_cells; ++i) t << (i ? (rng() % 9 ? ", " : ",\n") : "") << cell(rng, 25);
+      t << "]" << (rng() % 7 ? " -> " : "\n->\n") << "[";
+      const int out_cells = outputs + (rng() % 8 == 0 ? int(rng() % 3) - 1 : 0);
+      for (int o = 0; o < out_cells; ++o) t << (o ? "," : "") << "01xH"[rng() % 4];
+      t << "]";
+      if (r + 1 < rows || rng() % 3) t << ";";
+    }
+    if (rng() % 2) t << "\nend\n";
+    generated_case c;
+    c.table = t.str();
+    c.args = {"t.tt"};
+    if (seed % 2) c.args.push_back("-e");
+    run_outcome fast = run_with(JOL_BINARY, c, dir);
+    run_outcome reference = run_with(JOL_REFERENCE_BINARY, c, dir);
+    ASSERT_FALSE(fast.result.timed_out || reference.result.timed_out);
+    warned += fast.result.err.find(":") != std::string::npos;
+    EXPECT_EQ(fast.result.status, reference.result.status) << "seed " << seed;
+    EXPECT_TRUE(fast.result.err == reference.result.err) << "seed " << seed << "\n" << fast.result.err << "\n---\n"
+                                                         << reference.result.err;
+    ASSERT_TRUE(fast.result.out == reference.result.out) << "seed " << seed << "\n" << c.table;
+  }
+  EXPECT_GT(warned, 40);
+}
+
 }  // namespace
