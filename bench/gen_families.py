@@ -144,12 +144,12 @@ def families(rng, large):
     """(name, family, inputs, outputs, rows, note)"""
     out = []
 
-    def full(name, family, spec, note=""):
-        n, ins, outs, fn = spec
+    def full(name, family, function, note=""):
+        n, ins, outs, fn = function
         out.append((name, family, ins, outs, full_rows(n, len(outs), fn), note))
 
-    def cubes(name, family, spec, note=""):
-        n, ins, outs, fn = spec
+    def cubes(name, family, function, note=""):
+        n, ins, outs, fn = function
         out.append((name, family, ins, outs, cube_rows(n, len(outs), fn), note))
 
     full("sym8_35", "sym", symmetric(8, [range(3, 6)]), "weights 3..5")
