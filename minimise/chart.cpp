@@ -175,39 +175,58 @@ bool pass_1() {
   uncovered = false;
   minterm_count = 0;
   occurrence_count = 0;
+  deferred_tables = 0;
   return pass_start("%u pass 1 \n") && fast_or_straightforward(expand_primes_fast, expand_primes);
 }
 
 hand_on handed_on_by_pass_1() {
-  hand_on h{{}, {value_of(output_refused), value_of(uncovered), value_of(minterm_count), value_of(occurrence_count)}};
+  hand_on h{{},
+            {value_of(output_refused), value_of(uncovered), value_of(minterm_count), value_of(occurrence_count),
+             value_of(deferred_tables)}};
   if (output_refused) return h;  // op 2 stops here
   uint32_t most = 0;
   for (int32_t p = 0; p < prime_count; ++p) most = std::max(most, uint32_t(db19_get(p)));
-  h.parts = {{0, most, uint32_t(prime_count)}, {19, uint32_t(prime_count), 1}};
+  h.parts = {{19, uint32_t(prime_count), 1}};
+  if (!(deferred_tables & deferred_minterms)) h.parts.push_back({0, most, uint32_t(prime_count)});
   return h;
 }
 
 bool pass_2() {
   if (!pass_start("%u pass 2\n")) return false;
   fast_or_straightforward([] { return list_occurrences_fast(occurrence_count); },
-                          [] { list_occurrences(occurrence_count); });
+                          [] {
+                            write_deferred_tables();
+                            list_occurrences(occurrence_count);
+                            deferred_tables &= uint8_t(~deferred_occurrences);
+                          });
   return true;
 }
 
 bool pass_3() {
   if (!pass_start("%u pass 3\n")) return false;
   const uint32_t occurrences = occurrence_count;
+  constexpr uint8_t repeats = deferred_repeats_cleared | deferred_repeats_marked;
   fast_or_straightforward([=] { return clear_repeat_marks_fast(occurrences); },
-                          [=] { clear_repeat_marks(occurrences); });
+                          [=] {
+                            clear_repeat_marks(occurrences);
+                            deferred_tables &= uint8_t(~repeats);
+                          });
   return fast_or_straightforward([=] { return mark_repeated_minterms_fast(occurrences); },
-                                 [=] { return mark_repeated_minterms(occurrences); });
+                                 [=] {
+                                   write_deferred_tables();
+                                   deferred_tables &= uint8_t(~repeats);
+                                   return mark_repeated_minterms(occurrences);
+                                 });
 }
 
 bool pass_4() {
   if (!pass_start("%u pass 4\n")) return false;
   const uint32_t occurrences = occurrence_count;
   fast_or_straightforward([=] { return collect_distinct_minterms_fast(occurrences); },
-                          [=] { collect_distinct_minterms(occurrences); });
+                          [=] {
+                            write_deferred_tables();
+                            collect_distinct_minterms(occurrences);
+                          });
   if (prime_count > 0 && minterm_count > 0) fast_or_straightforward(clear_chart_fast, clear_chart);
   return true;
 }
@@ -215,7 +234,12 @@ bool pass_4() {
 // The chart's part: its minterms and the words holding flags of the primes.
 hand_on::part chart_part() { return {5, uint32_t(minterm_count), chart_words()}; }
 
-bool pass_5() { return pass_start("%u pass 5\n") && fast_or_straightforward(build_chart_fast, build_chart); }
+bool pass_5() {
+  return pass_start("%u pass 5\n") && fast_or_straightforward(build_chart_fast, [] {
+           write_deferred_tables();
+           return build_chart();
+         });
+}
 
 bool pass_6() {
   if (!pass_start("%u pass 6\n")) return false;
@@ -247,9 +271,18 @@ bool chart_and_essential_primes() {
   const uint32_t primes = uint32_t(prime_count);
   return run_step({read_after_op2, tables({0, 19})}, pass_1, handed_on_by_pass_1) &&
          run_step({read_after_op2 | tables({0, 19}), tables({17})}, pass_2,
-                  [] { return hand_on{{{17, occurrence_count, 1}}, {value_of(occurrence_count)}}; }) &&
+                  [] {
+                    hand_on h{{}, {value_of(occurrence_count), value_of(deferred_tables)}};
+                    if (!(deferred_tables & deferred_occurrences)) h.parts.push_back({17, occurrence_count, 1});
+                    return h;
+                  }) &&
          run_step({read_after_op2 | tables({0, 19, 17}), tables({18})}, pass_3,
-                  [] { return hand_on{{{18, occurrence_count, 1}}, {}}; }) &&
+                  [] {
+                    hand_on h{{}, {value_of(deferred_tables)}};
+                    if (!(deferred_tables & (deferred_repeats_cleared | deferred_repeats_marked)))
+                      h.parts.push_back({18, occurrence_count, 1});
+                    return h;
+                  }) &&
          run_step({read_after_op2 | tables({0, 19, 17, 18}), tables({5, 8})}, pass_4,
                   [] {
                     hand_on::part cleared = chart_part();

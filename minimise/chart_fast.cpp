@@ -5,9 +5,18 @@
 // found with a seen-set. Each twin first checks that every flag, minterm and state it reads
 // or writes was reached by an accessor before in this attempt, or lies within the limits
 // and has its marks raised as the accessors would; otherwise it does nothing and says so.
+//
+// The minterms of the primes (DB00), their list (DB17) and its repeat marks (DB18) are read
+// only by passes 2 to 5 of the same output, and every word of them follows from the primes
+// in DB02. The twins of passes 1 to 3 therefore leave them unwritten, raising their marks as
+// the accessors would, and note it in deferred_tables; the twins of passes 4 and 5 work from
+// the primes. A straightforward form that reads them has them written out first
+// (write_deferred_tables), with the same words its own twin would have left.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "common/options.h"
@@ -42,26 +51,87 @@ prime_points points_of(uint32_t p) {
   return points;
 }
 
-// Calls visit(t, p) for every ordinal t of every prime p below its count(p) minterms, row
-// by row of DB00 (t ascending; within a row the primes by falling count, the ties in prime
-// order), so that DB00 is read or written along its storage.
-template <class Count, class Visit>
-void row_by_row(uint32_t primes, Count count, Visit visit) {
-  std::vector<uint32_t> by_count(primes);
-  uint32_t most = 0;
-  for (uint32_t p = 0; p < primes; ++p) {
-    by_count[p] = p;
-    most = std::max(most, uint32_t(count(p)));
-  }
-  std::stable_sort(by_count.begin(), by_count.end(), [&](uint32_t a, uint32_t b) { return count(a) > count(b); });
-  size_t live = primes;  // the primes of by_count that have a minterm of this ordinal
-  for (uint32_t t = 0; t < most; ++t) {
-    while (live > 0 && count(by_count[live - 1]) <= t) --live;
-    for (size_t i = 0; i < live; ++i) visit(t, by_count[i]);
+// Calls visit(number) for every minterm of a prime, in ordinal order (its rows of DB00).
+template <class Visit>
+void each_minterm(const prime_points& q, Visit visit) {
+  uint16_t weights = 0;
+  for (int b = 0; b < q.expanded; ++b) weights = uint16_t(weights | q.weights[b]);
+  // A prime's weights are distinct powers of two met from the lowest up and its base holds
+  // none of them, so its minterm of ordinal t is the base with the bits of t spread over the
+  // weights: the next one is the next subset of the weights in increasing order.
+  uint16_t spread = 0;
+  for (uint32_t t = 0, n = q.count(); t < n; ++t) {
+    visit(uint16_t(q.base | spread));
+    spread = uint16_t((spread - weights) & weights);
   }
 }
 
+// Calls visit(number) for every minterm of every prime, prime by prime: the order of DB17.
+template <class Visit>
+void each_occurrence(const std::vector<prime_points>& points, Visit visit) {
+  for (const prime_points& q : points) each_minterm(q, visit);
+}
+
+std::vector<prime_points> all_points() {
+  std::vector<prime_points> points(size_t(prime_count > 0 ? prime_count : 0));
+  for (size_t p = 0; p < points.size(); ++p) points[p] = points_of(uint32_t(p));
+  return points;
+}
+
 }  // namespace
+
+uint8_t deferred_tables = 0;
+
+void write_deferred_tables() {
+  // After an overflow nothing that is read counts any more: the attempt is given up.
+  if (deferred_tables == 0 || overflow_flag) return;
+  const std::vector<prime_points> points = all_points();
+  uint32_t most = 0, total = 0;
+  for (const prime_points& q : points) {
+    most = std::max(most, q.count());
+    total += q.count();
+  }
+  // They were left unwritten only where every word of them lay within the limits, in this
+  // attempt or an earlier one, and limits only grow.
+  if ((deferred_tables & deferred_minterms && !within_limits(0, most, uint32_t(points.size()))) ||
+      (deferred_tables & deferred_occurrences && !within_limits(17, total)) ||
+      (deferred_tables & (deferred_repeats_cleared | deferred_repeats_marked) && !within_limits(18, total))) {
+    std::fprintf(stderr, "jol: the chart's minterms left unwritten outside the tables\n");
+    std::abort();
+  }
+  if (deferred_tables & deferred_minterms) {
+    note_tables_written(tables({0}));
+    for (uint32_t p = 0; p < points.size(); ++p) {
+      uint32_t t = 0;
+      each_minterm(points[p], [&](uint16_t number) {
+        raw_row_for_write(0, t++)[p] = number;
+        if (number != 0) note_nonzero(0, p, t - 1);
+      });
+    }
+  }
+  if (deferred_tables & deferred_occurrences) {
+    note_tables_written(tables({17}));
+    uint32_t j = 0;
+    each_occurrence(points, [&](uint16_t number) {
+      set_raw_word(17, j, number);
+      if (number != 0) note_nonzero(17, 0, j);
+      ++j;
+    });
+  }
+  if (deferred_tables & (deferred_repeats_cleared | deferred_repeats_marked)) {
+    note_tables_written(tables({18}));
+    const bool marked_repeats = deferred_tables & deferred_repeats_marked;
+    std::vector<bool> seen(size_t(1) << 16, false);
+    uint32_t j = 0;
+    each_occurrence(points, [&](uint16_t number) {
+      const bool repeat = marked_repeats && seen[number];
+      seen[number] = true;
+      set_raw_word(18, j, repeat);
+      if (repeat) note_nonzero(18, 0, j);
+      ++j;
+    });
+  }
+}
 
 fast_outcome expand_primes_fast() {
   const uint32_t primes = uint32_t(prime_count);
@@ -74,19 +144,10 @@ fast_outcome expand_primes_fast() {
     most = std::max(most, points[p].count());
   }
   if (!within_limits(0, most, primes) || !within_limits(19, primes)) return fast_outcome::not_taken;
-  // A prime's weights are distinct powers of two met from the lowest up and its base holds
-  // none of them, so its minterm of ordinal t is the base with the bits of t spread over the
-  // weights: the next one is the next subset of the weights in increasing order.
-  std::vector<uint16_t> spread(primes, 0), weights(primes, 0);
-  for (uint32_t p = 0; p < primes; ++p)
-    for (int b = 0; b < points[p].expanded; ++b) weights[p] = uint16_t(weights[p] | points[p].weights[b]);
-  row_by_row(primes, [&](uint32_t p) { return points[p].count(); }, [&](uint32_t t, uint32_t p) {
-    raw_row_for_write(0, t)[p] = uint16_t(points[p].base | spread[p]);
-    spread[p] = uint16_t((spread[p] - weights[p]) & weights[p]);
-  });
   for (uint32_t p = 0; p < primes; ++p) set_raw_word(19, p, uint16_t(points[p].count()));
   raise_marks(0, most, primes);
   raise_marks(19, primes);
+  deferred_tables |= deferred_minterms;
   return fast_outcome::done;
 }
 
@@ -106,17 +167,9 @@ fast_outcome list_occurrences_fast(uint32_t& occurrences) {
     occurrences = uint32_t(total);
     return fast_outcome::done;
   }
-  // DB00 read row by row, each prime's minterms going to their own stretch of DB17.
-  std::vector<uint32_t> next(primes);
-  uint32_t j = 0;
-  for (uint32_t p = 0; p < primes; ++p) {
-    next[p] = j;
-    j += raw_word(19, p);
-  }
-  row_by_row(primes, [](uint32_t p) { return raw_word(19, p); },
-             [&](uint32_t t, uint32_t p) { set_raw_word(17, next[p]++, raw_row(0, t)[p]); });
-  occurrences = j;
-  raise_marks(17, j);
+  occurrences = uint32_t(total);
+  raise_marks(17, occurrences);
+  deferred_tables |= deferred_occurrences;
   return fast_outcome::done;
 }
 
@@ -127,24 +180,32 @@ fast_outcome clear_repeat_marks_fast(uint32_t occurrences) {
     show_overflowing_writes_1d(18, occurrences);
     return fast_outcome::done;
   }
-  for (uint32_t j = 0; j < occurrences; ++j) set_raw_word(18, j, 0);
   raise_marks(18, occurrences);
+  deferred_tables = uint8_t((deferred_tables & ~deferred_repeats_marked) | deferred_repeats_cleared);
   return fast_outcome::done;
 }
 
 fast_outcome collect_distinct_minterms_fast(uint32_t occurrences) {
   if (overflow_flag || !marked(18, occurrences) || !marked(17, occurrences)) return fast_outcome::not_taken;
-  uint32_t distinct = 0;
-  for (uint32_t i = 0; i < occurrences; ++i) distinct += raw_word(18, i) == 0;
-  if (!within_limits(8, distinct)) {
+  // DB18 marks every repeat of DB17 (pass 3 went to its end), so the distinct minterms are
+  // those met first, prime by prime.
+  const std::vector<prime_points> points = all_points();
+  std::vector<uint16_t> distinct;
+  std::vector<bool> seen(size_t(1) << 16, false);
+  each_occurrence(points, [&](uint16_t number) {
+    if (!seen[number]) {
+      seen[number] = true;
+      distinct.push_back(number);
+    }
+  });
+  if (!within_limits(8, uint32_t(distinct.size()))) {
     // DB08 overflows: the next pass start stops op 2, and the chart's clear reads none of it.
-    show_overflowing_writes_1d(8, distinct);
-    minterm_count = int32_t(distinct);
+    show_overflowing_writes_1d(8, uint32_t(distinct.size()));
+    minterm_count = int32_t(distinct.size());
     return fast_outcome::done;
   }
-  for (uint32_t i = 0; i < occurrences; ++i)
-    if (raw_word(18, i) == 0) set_raw_word(8, uint32_t(minterm_count++), raw_word(17, i));
-  raise_marks(8, distinct);
+  for (uint16_t number : distinct) set_raw_word(8, uint32_t(minterm_count++), number);
+  raise_marks(8, uint32_t(distinct.size()));
   return fast_outcome::done;
 }
 
@@ -187,21 +248,12 @@ fast_outcome find_covered_minterms_fast() {
   return fast_outcome::done;
 }
 
-// Every entry was written just before: the scans of the straightforward form change no mark.
+// Every entry was reached just before: the scans of the straightforward form change no mark.
 fast_outcome mark_repeated_minterms_fast(uint32_t occurrences) {
-  if (overflow_flag || occurrences == 0 || !marked(17, occurrences) || !marked(18, occurrences))
+  if (overflow_flag || occurrences == 0 || !marked(17, occurrences) || !marked(18, occurrences) ||
+      !(deferred_tables & deferred_repeats_cleared))
     return fast_outcome::not_taken;
-  const size_t numbers = size_t(1) << count_in;  // every minterm number lies below
-  for (uint32_t i = 0; i < occurrences; ++i)
-    if (raw_word(17, i) >= numbers) return fast_outcome::not_taken;
-  std::vector<bool> seen(numbers, false);
-  for (uint32_t i = 0; i < occurrences; ++i) {
-    uint16_t number = raw_word(17, i);
-    if (seen[number])
-      set_raw_word(18, i, 1);
-    else
-      seen[number] = true;
-  }
+  deferred_tables = uint8_t((deferred_tables & ~deferred_repeats_cleared) | deferred_repeats_marked);
   occasional_poll poll;
   if (option(opt_progress))
     for (uint32_t i = 0; i < occurrences; ++i) {
@@ -242,16 +294,22 @@ fast_outcome clear_chart_fast() {
 fast_outcome build_chart_fast() {
   if (!chart_marked() || !marked(8, uint32_t(minterm_count)) || !marked(19, uint32_t(prime_count)))
     return fast_outcome::not_taken;
+  const std::vector<prime_points> points = all_points();
+  uint32_t most = 0;
+  for (const prime_points& q : points) most = std::max(most, q.count());
+  if (!marked(0, most, uint32_t(points.size()))) return fast_outcome::not_taken;
   const size_t numbers = size_t(1) << count_in;  // every minterm number lies below
   for (int32_t m = 0; m < minterm_count; ++m)
     if (raw_word(8, uint32_t(m)) >= numbers) return fast_outcome::not_taken;
   std::vector<int32_t> row_of(numbers, -1);
   for (int32_t m = 0; m < minterm_count; ++m) row_of[raw_word(8, uint32_t(m))] = m;
-  row_by_row(uint32_t(prime_count), [](uint32_t p) { return raw_word(19, p); }, [&](uint32_t t, uint32_t p) {
-    const uint16_t number = raw_row(0, t)[p];
-    const int32_t m = number < numbers ? row_of[number] : -1;
-    if (m >= 0) raw_row_for_write(5, uint32_t(m))[p / 8] |= uint16_t(1u << (p % 8));
-  });
+  for (uint32_t p = 0; p < points.size(); ++p) {
+    const uint16_t flag = uint16_t(1u << (p % 8));
+    each_minterm(points[p], [&](uint16_t number) {
+      const int32_t m = number < numbers ? row_of[number] : -1;
+      if (m >= 0) raw_row_for_write(5, uint32_t(m))[p / 8] |= flag;
+    });
+  }
   occasional_poll poll;
   if (option(opt_progress))
     for (int32_t m = 0; m < minterm_count; ++m) {

@@ -11,6 +11,22 @@
 /// is base plus the weights of the bits of t.
 void minterm_numbers(uint16_t base, const uint16_t* weights, int expanded, std::vector<uint16_t>& numbers);
 
+/// The tables of passes 1 to 3 whose words a fast form left unwritten (chart_fast.cpp): they
+/// follow from the primes in DB02, and write_deferred_tables writes them out.
+enum deferred_table : uint8_t {
+  deferred_minterms = 1,         // DB00 (and its counts in DB19, which are written)
+  deferred_occurrences = 2,      // DB17
+  deferred_repeats_cleared = 4,  // DB18, all 0
+  deferred_repeats_marked = 8,   // DB18, 1 at every repeat of DB17
+};
+/// Which of them are unwritten now. Pass 1 clears it; the fast forms of passes 1 to 3 set
+/// their bits, the straightforward forms clear the bits of the tables they write, and the
+/// steps of passes 1 to 3 hand it on.
+extern uint8_t deferred_tables;
+/// Writes every table of deferred_tables as the straightforward forms would have left it
+/// (the marks alone); the bits stay set. For a straightforward form about to read them.
+void write_deferred_tables();
+
 /// Pass 1: the minterm numbers of every prime into DB00 (prime p's in column p), their
 /// count into DB19. False when the output had to be refused: a prime covers all 65536
 /// points (the fast twin leaves that case to the straightforward form).

@@ -26,6 +26,8 @@ void zero_nonzero(int t) {
   const size_t rows = std::min(size_t(nonzero_rows[t]), size_t(layout_y[t]) + 1);
   if (table_catalogue[t].kind == long_1d) {
     std::memset(layout_base[t], 0, rows * 4);
+  } else if (table_catalogue[t].kind == word_1d) {
+    std::memset(layout_base[t], 0, rows * 2);
   } else {
     const size_t row_words = layout_row_words[t];
     const size_t columns = std::min(size_t(nonzero_columns[t]), row_words);

@@ -33,12 +33,14 @@ void reset_marks();
 void note_tables_written(table_set written);
 void note_marks_replayed();
 
-/// Two tables can have marks that reach far past anything written to them: DB06, where the
+/// Some tables can have marks that reach far past anything written to them: DB06, where the
 /// reduced chart writes a 0 at every prime of every open minterm but its 1s only in the
-/// reduced rows and columns, and DB07, where the generator shows the overflows of a level
-/// too large to keep without storing its masks. For them the store also keeps the extent
-/// that may hold anything but 0: rows below nonzero_rows and columns below nonzero_columns.
-inline constexpr bool tracks_nonzero(int t) { return t == 6 || t == 7; }
+/// reduced rows and columns; DB07, where the generator shows the overflows of a level too
+/// large to keep without storing its masks; and DB00, DB17 and DB18, the chart's minterms,
+/// which its fast forms leave unwritten (minimise/chart_steps.h). For them the store also
+/// keeps the extent that may hold anything but 0: rows below nonzero_rows and columns below
+/// nonzero_columns.
+inline constexpr bool tracks_nonzero(int t) { return t == 0 || t == 6 || t == 7 || t == 17 || t == 18; }
 extern uint32_t nonzero_rows[table_count];
 extern uint32_t nonzero_columns[table_count];
 /// Widens the extent to hold position (c, r).
@@ -95,7 +97,10 @@ inline uint16_t get_word_1d(uint32_t i) {
 }
 template <int T>
 inline void put_word_1d(uint32_t i, uint16_t v) {
-  if (reach_1d<T>(i)) layout_base[T][i] = v;
+  if (!reach_1d<T>(i)) return;
+  layout_base[T][i] = v;
+  if constexpr (tracks_nonzero(T))
+    if (v != 0) note_nonzero(T, 0, i);
 }
 template <int T>
 inline uint32_t get_long_1d(uint32_t i) {
