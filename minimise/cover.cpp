@@ -82,6 +82,7 @@ bool build_reduced_chart() {
     }
   }
   db06_clear();
+  reduced_chart_deferred = false;
   return fast_or_straightforward(fill_reduced_chart_fast, fill_reduced_chart);
 }
 
@@ -119,7 +120,11 @@ void examine_cover(uint32_t mask, uint32_t dropped, int32_t terms) {
 // A chart wider than a mask: an exact branch and bound over DB06.
 void search_exactly() {
   reduced_chart covering(size_t(search.rows), std::vector<uint64_t>((size_t(search.columns) + 63) / 64));
-  fast_or_straightforward([&] { return read_reduced_chart_fast(covering); }, [&] { read_reduced_chart(covering); });
+  fast_or_straightforward([&] { return read_reduced_chart_fast(covering); },
+                          [&] {
+                            write_deferred_reduced_chart();
+                            read_reduced_chart(covering);
+                          });
   for (int chosen : minimum_cover(covering, search.columns, poll_quit_key)) db15_put(db20_get(chosen), term_in);
 }
 
@@ -162,7 +167,11 @@ bool search_levels(int32_t w, int32_t u, int32_t e) {
   search.best_dropped = 0;
   search.kept_sum = search.previous_kept_sum = 0;
   int32_t terms = 0;
-  if (!fast_or_straightforward([&] { return try_levels_fast(terms); }, [&] { return try_levels(terms); }))
+  if (!fast_or_straightforward([&] { return try_levels_fast(terms); },
+                               [&] {
+                                 write_deferred_reduced_chart();
+                                 return try_levels(terms);
+                               }))
     return false;
   if (option(opt_mcclusky_list) && terms <= mcclusky_limit) con_char('\n');
   for (int32_t c = 0; c < search.columns; ++c)
@@ -196,8 +205,9 @@ int search_minimum_cover() {
   const bool done =
       run_step({read_by_cover, tables({6, 20})}, pass_9,
                [] {
-                 return hand_on{{{20, uint32_t(search.others), 1}, {6, uint32_t(search.rows), uint32_t(search.columns)}},
-                                {value_of(search)}};
+                 hand_on h{{{20, uint32_t(search.others), 1}}, {value_of(search), value_of(reduced_chart_deferred)}};
+                 if (!reduced_chart_deferred) h.parts.push_back({6, uint32_t(search.rows), uint32_t(search.columns)});
+                 return h;
                }) &&
       run_step({read_by_cover | tables({6, 20}), tables({7, 9, 15, 21, 23, 24, 25})}, pass_10, [] {
         return hand_on{{{15, uint32_t(prime_count), 1}, {9, uint32_t(minterm_count), 1}}, {value_of(search)}};

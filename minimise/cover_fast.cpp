@@ -9,6 +9,8 @@
 // those accesses would.
 #include <algorithm>
 #include <bit>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "common/options.h"
@@ -19,22 +21,71 @@
 #include "minimise/terms.h"
 #include "store/raw.h"
 
-// Row by row: a row that lies within the limits of DB06 is written directly, one that does
-// not through the accessors (it overflows, and the next loop head stops the pass).
+namespace {
+
+// The primes that are not essential: per chart word their flags, and the column each takes
+// in the reduced chart.
+struct reduced_columns {
+  std::vector<uint16_t> kept_flags;
+  std::vector<int32_t> column_of;
+  int32_t count = 0;
+  reduced_columns() : kept_flags(chart_words(), 0), column_of(size_t(chart_words()) * 8, -1) {
+    for (int32_t p = 0; p < prime_count; ++p)
+      if (raw_word(15, uint32_t(p)) != term_in) {
+        kept_flags[size_t(p) / 8] = uint16_t(kept_flags[size_t(p) / 8] | 1u << (p % 8));
+        column_of[size_t(p)] = count++;
+      }
+  }
+  // Calls one(c) for every column c that covers open minterm m, in rising order.
+  template <class One>
+  void each_cover(int32_t m, One one) const {
+    const uint16_t* flags = raw_row(5, uint32_t(m));
+    for (uint32_t w = 0; w < kept_flags.size(); ++w)
+      for (uint32_t bits = flags[w] & kept_flags[w]; bits != 0; bits &= bits - 1)
+        one(column_of[w * 8 + uint32_t(std::countr_zero(bits))]);
+  }
+};
+
+// Calls row(r, m) for every row r of the reduced chart, m being its open minterm.
+template <class Row>
+void each_reduced_row(Row row) {
+  int32_t r = 0;
+  for (int32_t m = 0; m < minterm_count && r < search.rows; ++m)
+    if (raw_word(9, uint32_t(m)) != 1) row(r++, m);
+}
+
+}  // namespace
+
+bool reduced_chart_deferred = false;
+
+void write_deferred_reduced_chart() {
+  // After an overflow nothing that is read counts any more: the attempt is given up.
+  if (!reduced_chart_deferred || overflow_flag) return;
+  // It was left unwritten only where every row lay within the limits, and limits only grow.
+  if (!within_limits(6, uint32_t(search.rows), uint32_t(search.columns))) {
+    std::fprintf(stderr, "jol: the reduced chart left unwritten outside its table\n");
+    std::abort();
+  }
+  note_tables_written(tables({6}));
+  const reduced_columns columns;
+  each_reduced_row([&](int32_t r, int32_t m) {
+    uint16_t* row = raw_row_for_write(6, uint32_t(r));
+    columns.each_cover(m, [&](int32_t c) {
+      row[c] = 1;
+      note_nonzero(6, uint32_t(c), uint32_t(r));
+    });
+  });
+}
+
+// Row by row: a row that lies within the limits of DB06 only raises the marks (its 1s are
+// left unwritten), one that does not goes through the accessors (it overflows, and the next
+// loop head stops the pass).
 fast_outcome fill_reduced_chart_fast() {
   if (!chart_marked() || !marked(9, uint32_t(minterm_count)) || !marked(15, uint32_t(prime_count)))
     return fast_outcome::not_taken;
-  // Per chart word, the flags of the primes that are not essential, and the column each
-  // such prime takes in the reduced chart.
-  const uint32_t words = chart_words();
-  std::vector<uint16_t> kept_flags(words, 0);
-  std::vector<int32_t> column_of(size_t(words) * 8, -1);
-  int32_t kept_columns = 0;
-  for (int32_t p = 0; p < prime_count; ++p)
-    if (raw_word(15, uint32_t(p)) != term_in) {
-      kept_flags[size_t(p) / 8] = uint16_t(kept_flags[size_t(p) / 8] | 1u << (p % 8));
-      column_of[size_t(p)] = kept_columns++;
-    }
+  const reduced_columns columns;
+  const int32_t kept_columns = columns.count;
+  bool all_deferred = true;
   const bool progress = option(opt_progress);
   occasional_poll poll;
   for (int32_t m = 0; m < minterm_count; ++m) {
@@ -45,29 +96,29 @@ fast_outcome fill_reduced_chart_fast() {
     if (!open) continue;
     if (!within_limits(6, uint32_t(m) + 1, uint32_t(prime_count))) {
       fill_reduced_row(m);
+      all_deferred = false;
       continue;
     }
-    // The straightforward form writes a 0 at every prime of the row first, then the 1s of
-    // the reduced row (which lies at or above this one).
-    const uint16_t* flags = raw_row(5, uint32_t(m));
-    uint16_t* row = raw_row_for_write(6, uint32_t(search.rows));
-    int32_t last = -1;
-    for (uint32_t w = 0; w < words; ++w)
-      for (uint32_t bits = flags[w] & kept_flags[w]; bits != 0; bits &= bits - 1) {
-        last = column_of[w * 8 + uint32_t(std::countr_zero(bits))];
-        row[last] = 1;
-      }
-    if (last >= 0) note_nonzero(6, uint32_t(last), uint32_t(search.rows));
+    // The straightforward form writes a 0 at every prime of the row first (DB06 holds 0
+    // there already), then the 1s of the reduced row, which lies at or above this one.
     raise_marks(6, uint32_t(m) + 1, uint32_t(prime_count));
     search.columns = kept_columns;
     ++search.rows;
   }
+  reduced_chart_deferred = all_deferred;
   return fast_outcome::done;
 }
 
 // Every position was written by pass 9: the straightforward reads raise no mark.
 fast_outcome read_reduced_chart_fast(reduced_chart& covering) {
   if (overflow_flag || !marked(6, uint32_t(search.rows), uint32_t(search.columns))) return fast_outcome::not_taken;
+  if (reduced_chart_deferred) {
+    const reduced_columns columns;
+    each_reduced_row([&](int32_t r, int32_t m) {
+      columns.each_cover(m, [&](int32_t c) { covering[size_t(r)][size_t(c) / 64] |= uint64_t(1) << (c % 64); });
+    });
+    return fast_outcome::done;
+  }
   for (int32_t r = 0; r < search.rows; ++r) {
     const uint16_t* row = raw_row(6, uint32_t(r));
     for (int32_t c = 0; c < search.columns; ++c)
@@ -105,10 +156,17 @@ struct bit_row_search {
 
   void load_rows() {
     row_bits.assign(size_t(rows), 0);
-    for (int32_t r = 0; r < rows; ++r) {
-      const uint16_t* row = raw_row(6, uint32_t(r));
-      for (int32_t c = 0; c < search.others; ++c)
-        if (row[c]) row_bits[size_t(r)] |= uint32_t(1) << c;
+    if (reduced_chart_deferred) {
+      const reduced_columns columns;
+      each_reduced_row([&](int32_t r, int32_t m) {
+        columns.each_cover(m, [&](int32_t c) { row_bits[size_t(r)] |= uint32_t(1) << c; });
+      });
+    } else {
+      for (int32_t r = 0; r < rows; ++r) {
+        const uint16_t* row = raw_row(6, uint32_t(r));
+        for (int32_t c = 0; c < search.others; ++c)
+          if (row[c]) row_bits[size_t(r)] |= uint32_t(1) << c;
+      }
     }
     narrow_rows_first = row_bits;
     std::stable_sort(narrow_rows_first.begin(), narrow_rows_first.end(),

@@ -31,6 +31,16 @@ fast_outcome fill_reduced_chart_fast();
 /// The row of open minterm m, each access through its accessor.
 void fill_reduced_row(int32_t m);
 
+/// The reduced chart follows from the chart DB05, the covered marks DB09 and the term
+/// states DB15, which pass 10 reads before it changes any of them. The fast form of pass 9
+/// leaves its 1s unwritten (the marks raised as the accessors would) and sets this; the fast
+/// forms of pass 10 work from the chart, and a straightforward form has the 1s written out
+/// first (write_deferred_reduced_chart). Pass 9 clears it and its step hands it on.
+extern bool reduced_chart_deferred;
+/// Writes the 1s of the reduced chart into DB06 when they were left unwritten; the flag
+/// stays set.
+void write_deferred_reduced_chart();
+
 /// Pass 10: level after level of drop masks, each complete cover through the rule of choice
 /// (and the -m listing); terms receives the terms of the last mask evaluated. False on
 /// overflow.

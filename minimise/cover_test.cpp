@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "common/options.h"
+#include "minimise/chart.h"
+#include "minimise/cover_steps.h"
+#include "minimise/terms.h"
 #include "store/access.h"
 #include "tests/unit_support.h"
 
@@ -63,6 +67,52 @@ TEST(LevelSearch, MinusListingShowsOnlyCoversWithinTheLimit) {
   for (size_t at = out.find("----"); at != std::string::npos; at = out.find("----", at + 44)) ++listed;
   EXPECT_EQ(listed, 2u);
   EXPECT_EQ(out.substr(out.size() - 2), "\n\n");
+}
+
+// A chart of 11 primes and 9 minterms; primes 2 and 7 essential, minterms 0 and 4 covered.
+void load_primes_chart() {
+  fresh_store();
+  prime_count = 11;
+  minterm_count = 9;
+  for (int32_t m = 0; m < minterm_count; ++m) {
+    for (int32_t p = 0; p < prime_count; ++p)
+      if ((p * 7 + m * 3) % 5 < 2 || p == (m + 4) % 11) db05_set_bit(uint32_t(p), uint32_t(m));
+    db09_put(uint32_t(m), m == 0 || m == 4 ? 1 : 0);
+  }
+  for (int32_t p = 0; p < prime_count; ++p) db15_put(uint32_t(p), p == 2 || p == 7 ? 1 : 0xFFFF);
+  search = cover_search{};
+  search.others = 9;
+}
+
+std::vector<uint16_t> reduced_rows() {
+  std::vector<uint16_t> words;
+  for (int32_t r = 0; r < search.rows; ++r)
+    for (int32_t c = 0; c < search.columns; ++c) words.push_back(db06_get(uint32_t(c), uint32_t(r)));
+  return words;
+}
+
+TEST(DeferredReducedChart, WrittenOutAsTheStraightforwardPassLeavesIt) {
+  load_primes_chart();
+  ASSERT_TRUE(fill_reduced_chart());
+  const cover_search want_search = search;
+  const std::vector<uint32_t> want_y(y_used, y_used + table_count), want_x(x_used, x_used + table_count);
+  const std::vector<uint16_t> want = reduced_rows();
+  reduced_chart want_covering(size_t(search.rows), std::vector<uint64_t>(1));
+  read_reduced_chart(want_covering);
+
+  load_primes_chart();
+  ASSERT_EQ(fill_reduced_chart_fast(), fast_outcome::done);
+  EXPECT_TRUE(reduced_chart_deferred);
+  EXPECT_EQ(search.rows, want_search.rows);
+  EXPECT_EQ(search.columns, want_search.columns);
+  EXPECT_EQ(std::vector<uint32_t>(y_used, y_used + table_count), want_y);
+  EXPECT_EQ(std::vector<uint32_t>(x_used, x_used + table_count), want_x);
+  reduced_chart covering(size_t(search.rows), std::vector<uint64_t>(1));
+  ASSERT_EQ(read_reduced_chart_fast(covering), fast_outcome::done);
+  EXPECT_EQ(covering, want_covering);
+  write_deferred_reduced_chart();
+  EXPECT_EQ(reduced_rows(), want);
+  EXPECT_GT(std::count(want.begin(), want.end(), 1), 10);
 }
 
 }  // namespace

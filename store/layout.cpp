@@ -65,7 +65,6 @@ void lay_out_physically() {
     layout_base[t] = fits ? reinterpret_cast<uint16_t*>(block + size_t(start[t])) : nullptr;
   }
   if (fits) {
-    xms_expect_large_layout(size_t(layout_physical_bytes));
     // The accessors of the last attempt wrote only within its marks, and reset_marks zeroed
     // that: what may still be nonzero is what the moves wrote (the self-test).
     std::memset(block, 0, std::min(size_t(layout_physical_bytes), xms_bytes_touched()));

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include <sys/mman.h>
-
 uint16_t transfer_buffer[transfer_buffer_words];
 uint16_t xms_handle = 0;
 uint16_t xms_error = 0;
@@ -17,28 +15,6 @@ size_t block_bytes = 0;
 size_t bytes_touched = 0;
 size_t generation = 0;
 uint8_t empty_block[4];
-
-// The block is mapped on its own, aligned to the 2 MB of a large page, so that the kernel
-// may serve a large layout with large pages (see xms_expect_large_layout).
-constexpr size_t large_page = size_t(2) << 20;
-uint8_t* mapping = nullptr;
-size_t mapping_bytes = 0;
-bool large_pages_asked = false;
-
-uint8_t* map_block(size_t bytes) {
-  const size_t rounded = (bytes + large_page - 1) / large_page * large_page;
-  void* raw = mmap(nullptr, rounded + large_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) return nullptr;
-  uint8_t* start = static_cast<uint8_t*>(raw);
-  uint8_t* aligned = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(start) + large_page - 1) / large_page * large_page);
-  if (aligned > start) munmap(start, size_t(aligned - start));
-  const size_t tail = size_t(start + rounded + large_page - (aligned + rounded));
-  if (tail > 0) munmap(aligned + rounded, tail);
-  mapping = aligned;
-  mapping_bytes = rounded;
-  large_pages_asked = false;
-  return aligned;
-}
 
 // The error codes an XMS driver reports.
 constexpr uint16_t err_out_of_memory = 0xA0;
@@ -58,7 +34,7 @@ uint32_t xms_query_free() { return uint32_t(host_free_kb) << 16 | host_free_kb; 
 uint32_t xms_allocate(uint16_t kb) {
   if (xms_handle != 0) xms_free();
   size_t bytes = size_t(kb) * 1024;
-  uint8_t* memory = bytes == 0 ? empty_block : map_block(bytes);
+  uint8_t* memory = bytes == 0 ? empty_block : static_cast<uint8_t*>(std::calloc(bytes, 1));
   if (memory == nullptr) {
     xms_error = err_out_of_memory;
     return 0;
@@ -74,9 +50,7 @@ uint32_t xms_allocate(uint16_t kb) {
 
 uint32_t xms_free() {
   if (xms_handle == 0) return 0;
-  if (block != empty_block) munmap(mapping, mapping_bytes);
-  mapping = nullptr;
-  mapping_bytes = 0;
+  if (block != empty_block) std::free(block);
   block = nullptr;
   block_bytes = 0;
   xms_handle = 0;
@@ -111,11 +85,3 @@ size_t xms_block_bytes() { return block_bytes; }
 size_t xms_bytes_touched() { return bytes_touched; }
 size_t xms_generation() { return generation; }
 void xms_forget_touched() { bytes_touched = 0; }
-
-void xms_expect_large_layout(size_t bytes) {
-  // Large pages save most page faults of a layout of many megabytes, but each one is zeroed
-  // whole when first touched: a small layout is better served by small pages.
-  if (large_pages_asked || mapping == nullptr || bytes < large_layout_bytes) return;
-  large_pages_asked = true;
-  madvise(mapping, mapping_bytes, MADV_HUGEPAGE);
-}

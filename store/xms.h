@@ -44,9 +44,3 @@ size_t xms_generation();
 /// The host memory of the block held (null when none) and its size in bytes.
 uint8_t* xms_block();
 size_t xms_block_bytes();
-
-/// From this layout size on, the block is worth serving with large pages.
-inline constexpr size_t large_layout_bytes = size_t(4) << 20;
-/// Tells the host that a layout of this many bytes is about to be used: from
-/// large_layout_bytes on, the block is served with large pages where the kernel can.
-void xms_expect_large_layout(size_t bytes);

@@ -12,6 +12,8 @@
 #include "common/options.h"
 #include "input/reader.h"
 #include "input/table_text.h"
+#include "minimise/chart_steps.h"
+#include "minimise/cover_steps.h"
 #include "store/access.h"
 #include "store/layout.h"
 #include "store/xms.h"
@@ -33,6 +35,8 @@ void fresh_store(unsigned kb) {
   xms_allocate(uint16_t(kb));
   reset_marks();
   count_in = count_out = count_logic = 0;
+  deferred_tables = 0;
+  reduced_chart_deferred = false;
   forget_table_text();
   compute_layout();
 }
