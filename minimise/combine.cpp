@@ -136,6 +136,7 @@ int32_t combine_pass() {
   const bool progress = option(opt_progress);
 
   if (listing) con_char('\n');
+  stop_deferring_new_terms();
   db12_clear();
   int32_t made = 0;
   if (!fast_or_straightforward([&] { return combine_pairs_fast(made, listing, progress); },
@@ -146,11 +147,20 @@ int32_t combine_pass() {
 
   if (listing) con_char('\n');
   db12_clear();
-  if (!fast_or_straightforward([made] { return mark_duplicates_fast(made); }, [made] { return mark_duplicates(made); }))
+  if (!fast_or_straightforward([made] { return mark_duplicates_fast(made); },
+                               [made] {
+                                 write_deferred_new_terms();
+                                 return mark_duplicates(made);
+                               }))
     return pass_overflowed;
 
-  if (!fast_or_straightforward([made] { return make_next_list_fast(made); }, [made] { return make_next_list(made); }))
+  if (!fast_or_straightforward([made] { return make_next_list_fast(made); },
+                               [made] {
+                                 write_deferred_new_terms();
+                                 return make_next_list(made);
+                               }))
     return pass_overflowed;
+  stop_deferring_new_terms();
 
   int32_t b = 0;
   fast_or_straightforward([&] { return decide_fast(listing, b); }, [&] { decide(listing, b); });

@@ -7,11 +7,20 @@
 // through the accessors when that one could) and that what it reads was written before in
 // this attempt. It then reads and writes the storage directly and raises the marks as far
 // as the accessors would have; otherwise it does nothing and says so.
+//
+// The new terms of a pass (DB04, their groups in DB10) are read only by the later steps of
+// the same pass. The fast combining step keeps them in memory as packed terms instead of
+// writing them, raising their marks as the accessors would; the fast duplicate and
+// next-list steps read them there, and a straightforward step has them written out first
+// (write_deferred_new_terms).
 #include <algorithm>
 #include <bit>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
+#include "common/keyboard.h"
 #include "minimise/combine_steps.h"
 #include "store/raw.h"
 
@@ -26,7 +35,24 @@ struct packed_term {
   uint64_t exact_key() const {
     return uint64_t(ones) << 48 | uint64_t(zeros) << 32 | uint64_t(dashes) << 16 | dont_cares;
   }
+  // The cell of input m (every input holds one of the four values).
+  uint16_t cell(int32_t m) const {
+    const uint16_t bit = uint16_t(1u << m);
+    return ones & bit ? 1 : zeros & bit ? 0 : dashes & bit ? dash : dont_care;
+  }
+  void unpack(uint16_t* row) const {
+    for (int32_t m = 0; m < count_in; ++m) row[m] = cell(m);
+  }
 };
+
+// The new terms of the pass under way that are not written to DB04 and DB10 (in the order
+// made), while new_terms_deferred holds.
+struct new_term {
+  packed_term cells;
+  uint16_t group;
+};
+std::vector<new_term> deferred_new_terms;
+bool new_terms_deferred = false;
 
 // Packs rows [0, rows) of a term table; false when a cell holds no term value.
 bool pack_rows(int table, int32_t rows, std::vector<packed_term>& out) {
@@ -94,11 +120,11 @@ void copy_row(int from_table, uint32_t from, int to_table, uint32_t to) {
   std::copy_n(raw_row(from_table, from), count_in, raw_row_for_write(to_table, to));
 }
 
-// One combination written directly, where every index it touches lies within its limit
-// and the row of k was reached before. not_taken (having done nothing) otherwise: then
-// make_combination makes it.
-fast_outcome make_combination_fast(int32_t k, int32_t l, int32_t at, uint16_t ones, int32_t& made, bool listing,
-                                   bool progress) {
+// One combination made directly, where every index it touches lies within its limit and
+// the row of k was reached before: kept in memory while the new terms are deferred, else
+// written. not_taken (having done nothing) otherwise: then make_combination makes it.
+fast_outcome make_combination_fast(const packed_term& k_cells, int32_t k, int32_t l, int32_t at, uint16_t ones,
+                                   int32_t& made, bool listing, bool progress) {
   const uint32_t row = uint32_t(made), inputs = uint32_t(count_in);
   if (!within_limits(12, uint32_t(std::max(k, l)) + 1) || !within_limits(10, row + 1) ||
       !within_limits(4, row + 1, inputs))
@@ -106,19 +132,52 @@ fast_outcome make_combination_fast(int32_t k, int32_t l, int32_t at, uint16_t on
   set_raw_word(12, uint32_t(k), 1);
   set_raw_word(12, uint32_t(l), 1);
   raise_y_mark(12, uint32_t(std::max(k, l)));
-  set_raw_word(10, row, ones);
   raise_y_mark(10, row);
-  uint16_t* target = raw_row_for_write(4, row);
-  std::copy_n(raw_row(1, uint32_t(k)), count_in, target);
-  target[at] = dash;
   raise_marks(4, row + 1, inputs);
+  // Term k with a dash at input `at`.
+  const uint16_t bit = uint16_t(1u << at);
+  const packed_term cells{k_cells.ones, uint16_t(k_cells.zeros & ~bit), uint16_t(k_cells.dashes | bit),
+                          uint16_t(k_cells.dont_cares & ~bit)};
+  if (new_terms_deferred) {
+    deferred_new_terms.push_back({cells, ones});
+  } else {
+    set_raw_word(10, row, ones);
+    cells.unpack(raw_row_for_write(4, row));
+    note_nonzero(4, inputs - 1, row);
+    note_nonzero(10, 0, row);
+  }
   if (progress) progress_combination();
-  if (listing) list_combination(made, k, l, [target](int32_t m) { return target[m]; }, [ones] { return ones; });
+  if (listing) list_combination(made, k, l, [&cells](int32_t m) { return cells.cell(m); }, [ones] { return ones; });
   ++made;
   return fast_outcome::done;
 }
 
 }  // namespace
+
+void stop_deferring_new_terms() {
+  deferred_new_terms.clear();
+  new_terms_deferred = false;
+}
+
+void write_deferred_new_terms() {
+  if (!new_terms_deferred) return;
+  const uint32_t rows = uint32_t(deferred_new_terms.size()), inputs = uint32_t(count_in);
+  // Each was kept only where its row lay within the limits, and limits only grow.
+  if (!within_limits(4, rows, inputs) || !within_limits(10, rows)) {
+    std::fprintf(stderr, "jol: new terms kept outside their tables\n");
+    std::abort();
+  }
+  note_tables_written(tables({4, 10}));
+  for (uint32_t d = 0; d < rows; ++d) {
+    set_raw_word(10, d, deferred_new_terms[d].group);
+    deferred_new_terms[d].cells.unpack(raw_row_for_write(4, d));
+  }
+  if (rows > 0) {
+    note_nonzero(4, inputs - 1, rows - 1);
+    note_nonzero(10, 0, rows - 1);
+  }
+  stop_deferring_new_terms();
+}
 
 // The same combinations in the same order, each term's partners found directly: a partner
 // of term k in the next group has a 1 in the one input where they differ, where k has a 0
@@ -154,6 +213,8 @@ fast_outcome combine_pairs_fast(int32_t& made, bool listing, bool progress) {
     const size_t b = filter_bit(entry.first);
     filter[b / 64] |= uint64_t(1) << (b % 64);
   }
+  deferred_new_terms.clear();
+  new_terms_deferred = true;
   occasional_poll poll;
   std::vector<std::pair<int32_t, int32_t>> partners;  // (partner, input)
   for (int32_t j = 0; j < count_in; ++j) {
@@ -175,10 +236,16 @@ fast_outcome combine_pairs_fast(int32_t& made, bool listing, bool progress) {
       }
       std::sort(partners.begin(), partners.end());
       uint16_t ones = uint16_t(std::popcount(t.ones));
-      for (auto [l, a] : partners)
-        if (make_combination_fast(k, l, a, ones, made, listing, progress) == fast_outcome::not_taken &&
-            !make_combination(k, l, a, ones, made, listing, progress))
+      for (auto [l, a] : partners) {
+        if (make_combination_fast(t, k, l, a, ones, made, listing, progress) == fast_outcome::done) continue;
+        // An index past its limit, or past the layout (only after an overflow): the
+        // accessors overflow, the pass ends here and nothing reads the new terms again.
+        if (!make_combination(k, l, a, ones, made, listing, progress)) {
+          stop_deferring_new_terms();
           return fast_outcome::overflowed;
+        }
+        write_deferred_new_terms();  // the rows before it, should it ever go through
+      }
     }
   }
   return fast_outcome::done;
@@ -203,9 +270,25 @@ fast_outcome carry_over_fast() {
 // mark), that form is left to do it.
 fast_outcome mark_duplicates_fast(int32_t made) {
   if (made < 2) return fast_outcome::done;
-  if (!within_limits(12, uint32_t(made)) || count_in > 16) return fast_outcome::not_taken;
+  if (count_in > 16) return fast_outcome::not_taken;
+  if (!within_limits(12, uint32_t(made))) {
+    // The straightforward form's first scan reads the marks of every later new term: it
+    // overflows at the first one past the limit, and the pass stops there (the terms it
+    // compares before are not read again).
+    if (overflow_flag || limit_y[12] != layout_y[12]) return fast_outcome::not_taken;
+    poll_quit_key();
+    raise_y_mark(12, limit_y[12] + 1);
+    table_overflow();
+    return fast_outcome::overflowed;
+  }
   std::vector<packed_term> terms;
-  if (!pack_rows(4, made, terms)) return fast_outcome::not_taken;
+  if (new_terms_deferred) {
+    if (deferred_new_terms.size() != size_t(made)) return fast_outcome::not_taken;
+    terms.reserve(size_t(made));
+    for (const new_term& n : deferred_new_terms) terms.push_back(n.cells);
+  } else if (!pack_rows(4, made, terms)) {
+    return fast_outcome::not_taken;
+  }
   flat_table<uint64_t> seen(static_cast<size_t>(made));
   occasional_poll poll;
   for (int32_t d = 0; d < made; ++d) {
@@ -228,11 +311,17 @@ fast_outcome make_next_list_fast(int32_t made) {
   uint32_t unique = 0;
   for (uint32_t d = 0; d < new_terms; ++d) unique += raw_word(12, d) == 0;
   if (!within_limits(13, unique) || !within_limits(1, unique, inputs)) return fast_outcome::not_taken;
+  if (new_terms_deferred && deferred_new_terms.size() != new_terms) return fast_outcome::not_taken;
   uint32_t t = 0;
   for (uint32_t d = 0; d < new_terms; ++d) {
     if (raw_word(12, d) != 0) continue;
-    set_raw_word(13, t, raw_word(10, d));
-    copy_row(4, d, 1, t);
+    if (new_terms_deferred) {
+      set_raw_word(13, t, deferred_new_terms[d].group);
+      deferred_new_terms[d].cells.unpack(raw_row_for_write(1, t));
+    } else {
+      set_raw_word(13, t, raw_word(10, d));
+      copy_row(4, d, 1, t);
+    }
     ++t;
   }
   raise_y_mark(12, new_terms - 1);

@@ -23,6 +23,12 @@ fast_outcome combine_pairs_fast(int32_t& made, bool listing, bool progress);
 /// listing lines. False when a table passed its limit (the pass then stops).
 bool make_combination(int32_t k, int32_t l, int32_t at, uint16_t ones, int32_t& made, bool listing, bool progress);
 
+/// The new terms of the pass under way, when the fast combining step kept them in memory
+/// (combine_fast.cpp): written out into DB04 and DB10 for a straightforward step that reads
+/// them, after which they are no longer kept. stop_deferring_new_terms forgets them (the
+/// start of a pass).
+void write_deferred_new_terms();
+void stop_deferring_new_terms();
 /// Carry-over step: the terms that merged with nothing are appended to the primes.
 bool carry_over();
 fast_outcome carry_over_fast();

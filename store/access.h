@@ -36,11 +36,15 @@ void note_marks_replayed();
 /// Some tables can have marks that reach far past anything written to them: DB06, where the
 /// reduced chart writes a 0 at every prime of every open minterm but its 1s only in the
 /// reduced rows and columns; DB07, where the generator shows the overflows of a level too
-/// large to keep without storing its masks; and DB00, DB17 and DB18, the chart's minterms,
-/// which its fast forms leave unwritten (minimise/chart_steps.h). For them the store also
+/// large to keep without storing its masks; DB00, DB17 and DB18, the chart's minterms,
+/// which its fast forms leave unwritten (minimise/chart_steps.h); and DB04 and DB10, the new
+/// terms of a combining pass, which its fast steps keep in memory (minimise/combine_fast.cpp).
+/// For them the store also
 /// keeps the extent that may hold anything but 0: rows below nonzero_rows and columns below
 /// nonzero_columns.
-inline constexpr bool tracks_nonzero(int t) { return t == 0 || t == 6 || t == 7 || t == 17 || t == 18; }
+inline constexpr bool tracks_nonzero(int t) {
+  return t == 0 || t == 4 || t == 6 || t == 7 || t == 10 || t == 17 || t == 18;
+}
 extern uint32_t nonzero_rows[table_count];
 extern uint32_t nonzero_columns[table_count];
 /// Widens the extent to hold position (c, r).

@@ -1,0 +1,95 @@
+#include "minimise/combine.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "input/reader.h"
+#include "minimise/combine_steps.h"
+#include "minimise/terms.h"
+#include "store/access.h"
+#include "tests/unit_support.h"
+
+namespace {
+
+// The minterms of a 4-input function with a dont_care cell and a dash among them.
+const std::vector<std::vector<uint16_t>> terms = {
+    {0, 0, 0, 0}, {0, 0, 0, 1}, {0, 1, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 1},
+    {0, 1, 1, 0}, {1, 0, 1, 0}, {0, 1, 1, 1}, {1, 1, 1, 0}, {1, 1, dont_care, 1}, {dash, 1, 1, 1},
+};
+
+void load_terms() {
+  fresh_store();
+  count_in = 4;
+  term_count = int32_t(terms.size());
+  prime_count = 0;
+  for (size_t k = 0; k < terms.size(); ++k) {
+    uint16_t ones = 0;
+    for (size_t m = 0; m < terms[k].size(); ++m) {
+      db01_put(uint32_t(m), uint32_t(k), terms[k][m]);
+      ones = uint16_t(ones + (terms[k][m] == 1));
+    }
+    db13_put(uint32_t(k), ones);
+  }
+}
+
+struct new_terms {
+  std::vector<uint16_t> cells, groups, marks;
+  bool operator==(const new_terms&) const = default;
+};
+
+new_terms read_new_terms(int32_t made) {
+  new_terms n;
+  for (int32_t d = 0; d < made; ++d) {
+    for (int32_t m = 0; m < count_in; ++m) n.cells.push_back(db04_get(uint32_t(m), uint32_t(d)));
+    n.groups.push_back(db10_get(uint32_t(d)));
+  }
+  for (size_t k = 0; k < terms.size(); ++k) n.marks.push_back(db12_get(uint32_t(k)));
+  return n;
+}
+
+TEST(DeferredNewTerms, WrittenOutAsTheStraightforwardStepMakesThem) {
+  load_terms();
+  int32_t want_made = 0;
+  ASSERT_TRUE(combine_pairs(want_made, false, false));
+  const std::vector<uint32_t> want_y(y_used, y_used + table_count);
+  const new_terms want = read_new_terms(want_made);
+
+  load_terms();
+  int32_t made = 0;
+  stop_deferring_new_terms();
+  ASSERT_EQ(combine_pairs_fast(made, false, false), fast_outcome::done);
+  EXPECT_EQ(made, want_made);
+  EXPECT_EQ(db04_get(0, 0), 0);  // kept in memory, not written
+  EXPECT_EQ(std::vector<uint32_t>(y_used, y_used + table_count), want_y);
+  write_deferred_new_terms();
+  EXPECT_EQ(read_new_terms(made), want);
+  EXPECT_GT(want_made, 10);
+}
+
+TEST(DeferredNewTerms, NextListFromMemoryEqualsTheStraightforwardOne) {
+  std::vector<uint16_t> lists[2];
+  for (int fast = 0; fast < 2; ++fast) {
+    load_terms();
+    int32_t made = 0;
+    stop_deferring_new_terms();
+    ASSERT_EQ(combine_pairs_fast(made, false, false), fast_outcome::done);
+    db12_clear();
+    if (fast) {
+      ASSERT_EQ(mark_duplicates_fast(made), fast_outcome::done);
+      ASSERT_EQ(make_next_list_fast(made), fast_outcome::done);
+    } else {
+      write_deferred_new_terms();
+      ASSERT_TRUE(mark_duplicates(made));
+      ASSERT_TRUE(make_next_list(made));
+    }
+    for (int32_t t = 0; t < term_count; ++t) {
+      for (int32_t m = 0; m < count_in; ++m) lists[fast].push_back(db01_get(uint32_t(m), uint32_t(t)));
+      lists[fast].push_back(db13_get(uint32_t(t)));
+    }
+  }
+  EXPECT_EQ(lists[0], lists[1]);
+  EXPECT_GT(lists[0].size(), 20u);
+}
+
+}  // namespace
