@@ -493,12 +493,15 @@ std::vector<int> minimum_cover(const std::vector<bits>& covering, int columns, v
   p.step = step;
   p.row_columns.assign(covering.size(), bits(p.column_words, 0));
   p.column_rows.assign(size_t(columns), bits(p.row_words, 0));
-  for (size_t r = 0; r < covering.size(); ++r)
-    for (int c = 0; c < columns; ++c)
-      if (test(covering[r], c)) {
-        set(p.row_columns[r], c);
-        set(p.column_rows[size_t(c)], int(r));
-      }
+  // The columns of every row as given (those below `columns`), and the transpose.
+  for (size_t r = 0; r < covering.size(); ++r) {
+    bits& row = p.row_columns[r];
+    for (size_t w = 0; w < row.size() && w < covering[r].size(); ++w) {
+      const int below = columns - int(w * 64);
+      row[w] = covering[r][w] & (below >= 64 ? ~uint64_t(0) : (uint64_t(1) << below) - 1);
+    }
+    for_each(row, [&](int c) { set(p.column_rows[size_t(c)], int(r)); });
+  }
   node root{bits(p.row_words, 0), bits(p.column_words, 0)};
   for (size_t r = 0; r < covering.size(); ++r) set(root.rows, int(r));
   for (int c = 0; c < columns; ++c) set(root.columns, c);
