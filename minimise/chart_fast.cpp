@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "common/options.h"
@@ -76,6 +77,27 @@ std::vector<prime_points> all_points() {
   std::vector<prime_points> points(size_t(prime_count > 0 ? prime_count : 0));
   for (size_t p = 0; p < points.size(); ++p) points[p] = points_of(uint32_t(p));
   return points;
+}
+
+// What the straightforward form of pass 1 shows where its writes pass the limits: the marks
+// and, at each access that overflows, the overflow (and its growth report). Nothing is
+// written: the next pass start stops op 2, and nothing reads DB00 or DB19 before.
+void show_overflowing_expansion(const std::vector<prime_points>& points) {
+  for (uint32_t p = 0; p < points.size(); ++p) {
+    // The minterms of prime p go to (p, 0), (p, 1), ...: once the first of them has passed
+    // the column limit, which then grows past p, only the rows can overflow.
+    raise_x_mark(0, p);
+    raise_y_mark(0, 0);
+    if (p > limit_x[0]) table_overflow();
+    const uint32_t n = points[p].count();
+    for (uint32_t t = limit_y[0] + 1; t != 0 && t < n; t = limit_y[0] + 1) {
+      raise_y_mark(0, t);
+      table_overflow();
+    }
+    raise_y_mark(0, n - 1);
+    raise_y_mark(19, p);
+    if (p > limit_y[19]) table_overflow();
+  }
 }
 
 }  // namespace
@@ -143,7 +165,10 @@ fast_outcome expand_primes_fast() {
     if (points[p].expanded == 16) return fast_outcome::not_taken;  // the output is refused
     most = std::max(most, points[p].count());
   }
-  if (!within_limits(0, most, primes) || !within_limits(19, primes)) return fast_outcome::not_taken;
+  if (!within_limits(0, most, primes) || !within_limits(19, primes)) {
+    show_overflowing_expansion(points);
+    return fast_outcome::done;
+  }
   for (uint32_t p = 0; p < primes; ++p) set_raw_word(19, p, uint16_t(points[p].count()));
   raise_marks(0, most, primes);
   raise_marks(19, primes);
@@ -185,27 +210,80 @@ fast_outcome clear_repeat_marks_fast(uint32_t occurrences) {
   return fast_outcome::done;
 }
 
+namespace {
+
+// The distinct minterms of the last primes they were collected for: an attempt that
+// restarts in op 2 meets the same primes again in the next one.
+struct distinct_minterms {
+  std::vector<uint32_t> primes;  // count_in, then per prime its 1 cells and expanded cells
+  std::vector<uint16_t> numbers;
+};
+distinct_minterms last_collected;
+
+std::vector<uint32_t> signature_of(const std::vector<prime_points>& points) {
+  std::vector<uint32_t> signature{uint32_t(count_in)};
+  signature.reserve(points.size() + 1);
+  for (const prime_points& q : points) {
+    uint16_t weights = 0;
+    for (int b = 0; b < q.expanded; ++b) weights = uint16_t(weights | q.weights[b]);
+    signature.push_back(uint32_t(q.base) << 16 | weights);
+  }
+  return signature;
+}
+
+// The minterms of the primes in order of first appearance, prime by prime.
+const std::vector<uint16_t>& distinct_minterms_of(const std::vector<prime_points>& points) {
+  std::vector<uint32_t> signature = signature_of(points);
+  if (signature == last_collected.primes) return last_collected.numbers;
+  // Every minterm number lies below 2^count_in.
+  const size_t numbers = size_t(1) << count_in;
+  std::vector<uint16_t>& distinct = last_collected.numbers;
+  distinct.resize(numbers);
+  std::vector<uint64_t> seen((numbers + 63) / 64, 0);
+  size_t found = 0;
+  // A prime's minterms in ordinal order run through its expanded cells of weight below 64
+  // fastest: for each choice of the higher ones they fill one 64-bit word of the seen-set
+  // with the same pattern, and the new ones among them come in rising order.
+  for (const prime_points& q : points) {
+    uint16_t low = 0, high = 0;
+    for (int b = 0; b < q.expanded; ++b) (q.weights[b] < 64 ? low : high) |= q.weights[b];
+    uint64_t pattern = 0;
+    for (uint16_t s = 0;; s = uint16_t((s - low) & low)) {
+      pattern |= uint64_t(1) << ((q.base & 63) | s);
+      if (s == low) break;
+    }
+    const uint16_t base_high = uint16_t(q.base & ~63);
+    for (uint16_t h = 0;; h = uint16_t((h - high) & high)) {
+      const size_t w = size_t(base_high | h) >> 6;
+      if (uint64_t fresh = pattern & ~seen[w]) {
+        seen[w] |= fresh;
+        for (; fresh != 0; fresh &= fresh - 1) distinct[found++] = uint16_t(w << 6 | size_t(std::countr_zero(fresh)));
+      }
+      if (h == high) break;
+    }
+  }
+  distinct.resize(found);
+  last_collected.primes = std::move(signature);
+  return distinct;
+}
+
+}  // namespace
+
 fast_outcome collect_distinct_minterms_fast(uint32_t occurrences) {
   if (overflow_flag || !marked(18, occurrences) || !marked(17, occurrences)) return fast_outcome::not_taken;
   // DB18 marks every repeat of DB17 (pass 3 went to its end), so the distinct minterms are
   // those met first, prime by prime.
-  const std::vector<prime_points> points = all_points();
-  std::vector<uint16_t> distinct;
-  std::vector<bool> seen(size_t(1) << 16, false);
-  each_occurrence(points, [&](uint16_t number) {
-    if (!seen[number]) {
-      seen[number] = true;
-      distinct.push_back(number);
-    }
-  });
-  if (!within_limits(8, uint32_t(distinct.size()))) {
+  const std::vector<uint16_t>& distinct = distinct_minterms_of(all_points());
+  const uint32_t found = uint32_t(distinct.size());
+  if (!within_limits(8, found)) {
     // DB08 overflows: the next pass start stops op 2, and the chart's clear reads none of it.
-    show_overflowing_writes_1d(8, uint32_t(distinct.size()));
-    minterm_count = int32_t(distinct.size());
+    show_overflowing_writes_1d(8, found);
+    minterm_count = int32_t(found);
     return fast_outcome::done;
   }
-  for (uint16_t number : distinct) set_raw_word(8, uint32_t(minterm_count++), number);
-  raise_marks(8, uint32_t(distinct.size()));
+  std::copy(distinct.begin(), distinct.end(), layout_base[8]);
+  minterm_count = int32_t(found);
+  raise_marks(8, found);
   return fast_outcome::done;
 }
 
@@ -265,8 +343,14 @@ fast_outcome mark_repeated_minterms_fast(uint32_t occurrences) {
 
 fast_outcome clear_chart_fast() {
   const uint32_t words = chart_words(), minterms = uint32_t(minterm_count);
-  if (overflow_flag) return fast_outcome::not_taken;
-  if (within_limits(5, minterms, words)) {
+  const bool fits = minterms - 1 <= limit_y[5] && words - 1 <= limit_x[5];
+  if (fits && overflow_flag) {
+    // After an overflow (the distinct minterms passed DB08's limit) the next pass start
+    // stops op 2: the clears only raise the marks.
+    raise_marks(5, minterms, words);
+    return fast_outcome::done;
+  }
+  if (fits) {  // no overflow yet: the layout holds what the limits allow
     const uint16_t keep = uint16_t(0xFF & ~last_word_flags());
     for (uint32_t m = 0; m < minterms; ++m) {
       uint16_t* row = raw_row_for_write(5, m);
@@ -301,13 +385,17 @@ fast_outcome build_chart_fast() {
   const size_t numbers = size_t(1) << count_in;  // every minterm number lies below
   for (int32_t m = 0; m < minterm_count; ++m)
     if (raw_word(8, uint32_t(m)) >= numbers) return fast_outcome::not_taken;
+  // Where each minterm number's chart word of the first prime lies, from the chart's start
+  // (-1 for a number that is no minterm).
   std::vector<int32_t> row_of(numbers, -1);
-  for (int32_t m = 0; m < minterm_count; ++m) row_of[raw_word(8, uint32_t(m))] = m;
+  uint16_t* const chart = raw_row_for_write(5, 0);
+  const size_t row_words = layout_row_words[5];
+  for (int32_t m = 0; m < minterm_count; ++m) row_of[raw_word(8, uint32_t(m))] = int32_t(size_t(m) * row_words);
   for (uint32_t p = 0; p < points.size(); ++p) {
     const uint16_t flag = uint16_t(1u << (p % 8));
+    uint16_t* const column = chart + p / 8;
     each_minterm(points[p], [&](uint16_t number) {
-      const int32_t m = number < numbers ? row_of[number] : -1;
-      if (m >= 0) raw_row_for_write(5, uint32_t(m))[p / 8] |= flag;
+      if (const int32_t at = row_of[number]; at >= 0) column[at] |= flag;
     });
   }
   occasional_poll poll;

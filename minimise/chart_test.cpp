@@ -130,4 +130,38 @@ TEST(DeferredChartTables, ClearedRepeatMarksWrittenOutAsZeros) {
   for (uint32_t j = 0; j < occurrence_count; ++j) EXPECT_EQ(db18_get(j), 0) << j;
 }
 
+TEST(DeferredChartTables, DistinctMintermsInOrderOfFirstAppearance) {
+  // Primes of 9 inputs, so that expanded cells weigh 64 and more, in seeded random shapes.
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+  for (int round = 0; round < 20; ++round) {
+    std::vector<std::vector<uint16_t>> rows(1 + next() % 12, std::vector<uint16_t>(9));
+    for (auto& row : rows)
+      for (auto& cell : row) cell = std::vector<uint16_t>{0, 1, dash, dash, dont_care}[next() % 5];
+    std::vector<uint16_t> listed[2];
+    for (int fast = 0; fast < 2; ++fast) {
+      fresh_store();
+      for (int t : {0, 17, 18, 8}) limit_y[t] = 9000;
+      limit_x[0] = limit_x[2] = 20;
+      compute_layout();
+      count_in = 9;
+      prime_count = int32_t(rows.size());
+      for (size_t p = 0; p < rows.size(); ++p)
+        for (size_t c = 0; c < 9; ++c) db02_put(uint32_t(c), uint32_t(p), rows[p][c]);
+      occurrence_count = 0;
+      minterm_count = 0;
+      expand_primes();
+      list_occurrences(occurrence_count);
+      clear_repeat_marks(occurrence_count);
+      mark_repeated_minterms(occurrence_count);
+      if (fast)
+        ASSERT_EQ(collect_distinct_minterms_fast(occurrence_count), fast_outcome::done);
+      else
+        collect_distinct_minterms(occurrence_count);
+      for (int32_t m = 0; m < minterm_count; ++m) listed[fast].push_back(db08_get(uint32_t(m)));
+    }
+    EXPECT_EQ(listed[1], listed[0]) << round;
+  }
+}
+
 }  // namespace

@@ -20,6 +20,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/keyboard.h"
 #include "minimise/combine_steps.h"
 #include "store/raw.h"
@@ -35,13 +39,31 @@ struct packed_term {
   uint64_t exact_key() const {
     return uint64_t(ones) << 48 | uint64_t(zeros) << 32 | uint64_t(dashes) << 16 | dont_cares;
   }
-  // The cell of input m (every input holds one of the four values).
+  // The cell of input m (every input holds one of the four values): 1 for "1 or dont_care"
+  // plus 13 for "either" makes 0, 1, dash (13) and dont_care (14).
+  static_assert(dash == 13 && dont_care == 14);
   uint16_t cell(int32_t m) const {
-    const uint16_t bit = uint16_t(1u << m);
-    return ones & bit ? 1 : zeros & bit ? 0 : dashes & bit ? dash : dont_care;
+    return uint16_t((uint32_t(ones | dont_cares) >> m & 1) + 13 * (uint32_t(dashes | dont_cares) >> m & 1));
   }
   void unpack(uint16_t* row) const {
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi16(short(ones | dont_cares)), either = _mm_set1_epi16(short(dashes | dont_cares));
+    uint16_t cells[16];
+    for (int half = 0; half < 2; ++half) {
+      const int b = 8 * half;
+      const __m128i bits = _mm_setr_epi16(short(1 << b), short(1 << (b + 1)), short(1 << (b + 2)), short(1 << (b + 3)),
+                                          short(1 << (b + 4)), short(1 << (b + 5)), short(1 << (b + 6)),
+                                          short(1u << (b + 7)));
+      const __m128i is_high = _mm_cmpeq_epi16(_mm_and_si128(high, bits), bits);
+      const __m128i is_either = _mm_cmpeq_epi16(_mm_and_si128(either, bits), bits);
+      const __m128i value = _mm_add_epi16(_mm_and_si128(is_high, _mm_set1_epi16(1)),
+                                          _mm_and_si128(is_either, _mm_set1_epi16(13)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + b), value);
+    }
+    std::copy_n(cells, std::min<int32_t>(count_in, 16), row);  // terms are packed from at most 16 inputs
+#else
     for (int32_t m = 0; m < count_in; ++m) row[m] = cell(m);
+#endif
   }
 };
 
@@ -54,13 +76,35 @@ struct new_term {
 std::vector<new_term> deferred_new_terms;
 bool new_terms_deferred = false;
 
+#if defined(__SSE2__)
+// Bit m set where cell m of the 16 cells equals v.
+inline uint32_t cells_equal(__m128i low, __m128i high, uint16_t v) {
+  const __m128i value = _mm_set1_epi16(short(v));
+  return uint32_t(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(low, value), _mm_cmpeq_epi16(high, value))));
+}
+#endif
+
 // Packs rows [0, rows) of a term table; false when a cell holds no term value.
 bool pack_rows(int table, int32_t rows, std::vector<packed_term>& out) {
+  if (count_in > 16) return false;
   out.resize(size_t(rows));
   uint32_t strange = 0;
+  const uint32_t inputs = (1u << count_in) - 1;
   for (int32_t r = 0; r < rows; ++r) {
     const uint16_t* row = raw_row(table, uint32_t(r));
     uint32_t ones = 0, zeros = 0, dashes = 0, dont_cares = 0;
+#if defined(__SSE2__)
+    // The row's cells, and 0xFFFF (no term value) past them, compared 16 at a time.
+    uint16_t cells[16];
+    std::fill(std::begin(cells), std::end(cells), uint16_t(0xFFFF));
+    std::copy_n(row, count_in, cells);
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 8));
+    ones = cells_equal(low, high, 1);
+    zeros = cells_equal(low, high, 0);
+    dashes = cells_equal(low, high, dash);
+    dont_cares = cells_equal(low, high, dont_care);
+#else
     for (int32_t m = 0; m < count_in; ++m) {
       uint32_t v = row[m];
       ones |= uint32_t(v == 1) << m;
@@ -68,7 +112,8 @@ bool pack_rows(int table, int32_t rows, std::vector<packed_term>& out) {
       dashes |= uint32_t(v == dash) << m;
       dont_cares |= uint32_t(v == dont_care) << m;
     }
-    strange |= (ones | zeros | dashes | dont_cares) ^ ((1u << count_in) - 1);
+#endif
+    strange |= (ones | zeros | dashes | dont_cares) ^ inputs;
     out[size_t(r)] = {uint16_t(ones), uint16_t(zeros), uint16_t(dashes), uint16_t(dont_cares)};
   }
   return strange == 0;
@@ -82,26 +127,21 @@ struct flat_table {
   std::vector<Key> keys;
   std::vector<uint32_t> values;
   size_t mask = 0;
+  int shift = 60;
   explicit flat_table(size_t count) {
     size_t capacity = 16;
     while (capacity < count * 2) capacity *= 2;
     keys.assign(capacity, empty);
     values.resize(capacity);
     mask = capacity - 1;
+    shift = 64 - std::countr_zero(capacity);
   }
-  // Every bit of the key reaches the low bits the slot is taken from (a multiplication alone
-  // would leave the key's high bits out of them).
-  static size_t hash(uint64_t k) {
-    k ^= k >> 33;
-    k *= 0xFF51AFD7ED558CCDull;
-    k ^= k >> 33;
-    k *= 0xC4CEB9FE1A85EC53ull;
-    k ^= k >> 33;
-    return size_t(k);
-  }
+  // Multiplicative hashing: every bit of the key reaches the high bits of the product, from
+  // which the slot is taken.
+  static uint64_t hash(uint64_t k) { return k * 0x9E3779B97F4A7C15ull; }
   // The slot of key: found (true) or where it would go (false).
   std::pair<size_t, bool> find(Key k) const {
-    for (size_t i = hash(k) & mask;; i = (i + 1) & mask) {
+    for (size_t i = size_t(hash(k) >> shift);; i = (i + 1) & mask) {
       if (keys[i] == k) return {i, true};
       if (keys[i] == empty) return {i, false};
     }
@@ -197,46 +237,51 @@ fast_outcome combine_pairs_fast(int32_t& made, bool listing, bool progress) {
     if (g != std::popcount(terms[size_t(k)].ones)) return fast_outcome::not_taken;
     groups[g].push_back(k);
   }
-  // Terms by class pattern, in index order within a pattern.
-  std::vector<std::pair<uint32_t, int32_t>> by_class(terms_in_list);
-  for (int32_t k = 0; k < term_count; ++k) by_class[size_t(k)] = {terms[size_t(k)].class_key(), k};
+  // Terms by class pattern, in index order within a pattern: the pattern in the high half,
+  // the term in the low half.
+  std::vector<uint64_t> by_class(terms_in_list);
+  for (int32_t k = 0; k < term_count; ++k) by_class[size_t(k)] = uint64_t(terms[size_t(k)].class_key()) << 32 | uint32_t(k);
   std::sort(by_class.begin(), by_class.end());
+  auto class_of = [&by_class](size_t i) { return uint32_t(by_class[i] >> 32); };
   // Each pattern's first place in by_class; its terms run to the next pattern.
   flat_table<uint32_t> first_of(by_class.size());
-  for (size_t i = 0; i < by_class.size(); ++i) first_of.insert(by_class[i].first, uint32_t(i));
+  for (size_t i = 0; i < by_class.size(); ++i) first_of.insert(class_of(i), uint32_t(i));
   // Most patterns looked up belong to no term: a bit per hashed pattern, in a set small
   // enough to stay in the cache, tells most of those apart without probing the table.
   const size_t filter_bits = std::bit_ceil(std::max(by_class.size() * 16, size_t(1024)));
   std::vector<uint64_t> filter(filter_bits / 64, 0);
-  auto filter_bit = [filter_bits](uint32_t key) { return (flat_table<uint32_t>::hash(key) >> 32) & (filter_bits - 1); };
-  for (const auto& entry : by_class) {
-    const size_t b = filter_bit(entry.first);
+  const int filter_shift = 64 - std::countr_zero(filter_bits);
+  auto filter_bit = [filter_shift](uint32_t key) { return size_t(flat_table<uint32_t>::hash(key) >> filter_shift); };
+  for (size_t i = 0; i < by_class.size(); ++i) {
+    const size_t b = filter_bit(class_of(i));
     filter[b / 64] |= uint64_t(1) << (b % 64);
   }
   deferred_new_terms.clear();
   new_terms_deferred = true;
   occasional_poll poll;
-  std::vector<std::pair<int32_t, int32_t>> partners;  // (partner, input)
+  std::vector<uint64_t> partners;  // partner in the high half, input in the low half
+  const uint32_t inputs = (1u << count_in) - 1;
   for (int32_t j = 0; j < count_in; ++j) {
     poll();
     for (int32_t k : groups[size_t(j)]) {
       poll();
       const packed_term& t = terms[size_t(k)];
       partners.clear();
-      for (int32_t a = 0; a < count_in; ++a) {
-        uint16_t bit = uint16_t(1u << a);
-        if (t.ones & bit) continue;
+      for (uint32_t free = ~uint32_t(t.ones) & inputs; free != 0; free &= free - 1) {
+        const int32_t a = std::countr_zero(free);
+        const uint16_t bit = uint16_t(1u << a);
         const uint32_t key = uint32_t(t.ones | bit) << 16 | uint16_t(t.zeros & ~bit);
         const size_t b = filter_bit(key);
         if (!(filter[b / 64] >> (b % 64) & 1)) continue;
         auto [slot, found] = first_of.find(key);
         if (!found) continue;
-        for (size_t i = first_of.values[slot]; i < by_class.size() && by_class[i].first == key; ++i)
-          partners.push_back({by_class[i].second, a});
+        for (size_t i = first_of.values[slot]; i < by_class.size() && class_of(i) == key; ++i)
+          partners.push_back(by_class[i] << 32 | uint32_t(a));
       }
       std::sort(partners.begin(), partners.end());
       uint16_t ones = uint16_t(std::popcount(t.ones));
-      for (auto [l, a] : partners) {
+      for (const uint64_t partner : partners) {
+        const int32_t l = int32_t(partner >> 32), a = int32_t(uint32_t(partner));
         if (make_combination_fast(t, k, l, a, ones, made, listing, progress) == fast_outcome::done) continue;
         // An index past its limit, or past the layout (only after an overflow): the
         // accessors overflow, the pass ends here and nothing reads the new terms again.

@@ -13,6 +13,7 @@
 #include "minimise/cover.h"
 
 #include <bit>
+#include <utility>
 #include <vector>
 
 #include "common/keyboard.h"
@@ -125,7 +126,7 @@ void search_exactly() {
                             write_deferred_reduced_chart();
                             read_reduced_chart(covering);
                           });
-  for (int chosen : minimum_cover(covering, search.columns, poll_quit_key)) db15_put(db20_get(chosen), term_in);
+  for (int chosen : minimum_cover(std::move(covering), search.columns, poll_quit_key)) db15_put(db20_get(chosen), term_in);
 }
 
 }  // namespace

@@ -46,6 +46,41 @@ struct reduced_columns {
   }
 };
 
+// The columns covering each open minterm as bits, a chart word at a time: the flags of a
+// word's kept primes, squeezed together, are the bits of consecutive columns.
+struct reduced_row_bits {
+  const reduced_columns& columns;
+  std::vector<uint8_t> squeezed;     // per word, per flags: the kept ones, squeezed
+  std::vector<int32_t> first_column;  // per word: the column of its first kept prime
+  explicit reduced_row_bits(const reduced_columns& c)
+      : columns(c), squeezed(c.kept_flags.size() * 256), first_column(c.kept_flags.size()) {
+    int32_t column = 0;
+    for (size_t w = 0; w < c.kept_flags.size(); ++w) {
+      first_column[w] = column;
+      const uint32_t kept = c.kept_flags[w];
+      column += std::popcount(kept);
+      for (uint32_t flags = 0; flags < 256; ++flags) {
+        uint32_t out = 0, at = 0;
+        for (uint32_t b = 0; b < 8; ++b)
+          if (kept >> b & 1) out |= (flags >> b & 1) << at++;
+        squeezed[w * 256 + flags] = uint8_t(out);
+      }
+    }
+  }
+  // ORs the columns covering open minterm m into bits (bit c of word c / 64).
+  void add(int32_t m, uint64_t* bits) const {
+    const uint16_t* flags = raw_row(5, uint32_t(m));
+    for (size_t w = 0; w < first_column.size(); ++w) {
+      const uint64_t out = squeezed[w * 256 + (flags[w] & 0xFF)];
+      if (out == 0) continue;
+      const int32_t c = first_column[w];
+      bits[c / 64] |= out << (c % 64);
+      // Bits past the word's end belong to columns of the next word, which then exists.
+      if (c % 64 > 56 && (out >> (64 - c % 64)) != 0) bits[c / 64 + 1] |= out >> (64 - c % 64);
+    }
+  }
+};
+
 // Calls row(r, m) for every row r of the reduced chart, m being its open minterm.
 template <class Row>
 void each_reduced_row(Row row) {
@@ -114,9 +149,8 @@ fast_outcome read_reduced_chart_fast(reduced_chart& covering) {
   if (overflow_flag || !marked(6, uint32_t(search.rows), uint32_t(search.columns))) return fast_outcome::not_taken;
   if (reduced_chart_deferred) {
     const reduced_columns columns;
-    each_reduced_row([&](int32_t r, int32_t m) {
-      columns.each_cover(m, [&](int32_t c) { covering[size_t(r)][size_t(c) / 64] |= uint64_t(1) << (c % 64); });
-    });
+    const reduced_row_bits rows(columns);
+    each_reduced_row([&](int32_t r, int32_t m) { rows.add(m, covering[size_t(r)].data()); });
     return fast_outcome::done;
   }
   for (int32_t r = 0; r < search.rows; ++r) {
@@ -158,8 +192,11 @@ struct bit_row_search {
     row_bits.assign(size_t(rows), 0);
     if (reduced_chart_deferred) {
       const reduced_columns columns;
+      const reduced_row_bits reduced(columns);
       each_reduced_row([&](int32_t r, int32_t m) {
-        columns.each_cover(m, [&](int32_t c) { row_bits[size_t(r)] |= uint32_t(1) << c; });
+        uint64_t bits[2] = {0, 0};  // at most 32 columns, and the spill of the last word
+        reduced.add(m, bits);
+        row_bits[size_t(r)] = uint32_t(bits[0]);
       });
     } else {
       for (int32_t r = 0; r < rows; ++r) {

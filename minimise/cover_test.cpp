@@ -69,10 +69,15 @@ TEST(LevelSearch, MinusListingShowsOnlyCoversWithinTheLimit) {
   EXPECT_EQ(out.substr(out.size() - 2), "\n\n");
 }
 
-// A chart of 11 primes and 9 minterms; primes 2 and 7 essential, minterms 0 and 4 covered.
-void load_primes_chart() {
+// A chart of `primes` primes and 9 minterms; primes 2 and 7 essential, minterms 0 and 4
+// covered.
+void load_primes_chart(int32_t primes = 11) {
   fresh_store();
-  prime_count = 11;
+  limit_x[5] = 20;
+  limit_x[6] = 160;
+  limit_y[15] = 200;
+  compute_layout();
+  prime_count = primes;
   minterm_count = 9;
   for (int32_t m = 0; m < minterm_count; ++m) {
     for (int32_t p = 0; p < prime_count; ++p)
@@ -81,7 +86,7 @@ void load_primes_chart() {
   }
   for (int32_t p = 0; p < prime_count; ++p) db15_put(uint32_t(p), p == 2 || p == 7 ? 1 : 0xFFFF);
   search = cover_search{};
-  search.others = 9;
+  search.others = primes - 2;
 }
 
 std::vector<uint16_t> reduced_rows() {
@@ -92,27 +97,30 @@ std::vector<uint16_t> reduced_rows() {
 }
 
 TEST(DeferredReducedChart, WrittenOutAsTheStraightforwardPassLeavesIt) {
-  load_primes_chart();
-  ASSERT_TRUE(fill_reduced_chart());
-  const cover_search want_search = search;
-  const std::vector<uint32_t> want_y(y_used, y_used + table_count), want_x(x_used, x_used + table_count);
-  const std::vector<uint16_t> want = reduced_rows();
-  reduced_chart want_covering(size_t(search.rows), std::vector<uint64_t>(1));
-  read_reduced_chart(want_covering);
+  // 9 columns, and 148: the squeezed flags of a chart word then cross 64-bit words.
+  for (int32_t primes : {11, 150}) {
+    load_primes_chart(primes);
+    ASSERT_TRUE(fill_reduced_chart());
+    const cover_search want_search = search;
+    const std::vector<uint32_t> want_y(y_used, y_used + table_count), want_x(x_used, x_used + table_count);
+    const std::vector<uint16_t> want = reduced_rows();
+    reduced_chart want_covering(size_t(search.rows), std::vector<uint64_t>((size_t(search.columns) + 63) / 64));
+    read_reduced_chart(want_covering);
 
-  load_primes_chart();
-  ASSERT_EQ(fill_reduced_chart_fast(), fast_outcome::done);
-  EXPECT_TRUE(reduced_chart_deferred);
-  EXPECT_EQ(search.rows, want_search.rows);
-  EXPECT_EQ(search.columns, want_search.columns);
-  EXPECT_EQ(std::vector<uint32_t>(y_used, y_used + table_count), want_y);
-  EXPECT_EQ(std::vector<uint32_t>(x_used, x_used + table_count), want_x);
-  reduced_chart covering(size_t(search.rows), std::vector<uint64_t>(1));
-  ASSERT_EQ(read_reduced_chart_fast(covering), fast_outcome::done);
-  EXPECT_EQ(covering, want_covering);
-  write_deferred_reduced_chart();
-  EXPECT_EQ(reduced_rows(), want);
-  EXPECT_GT(std::count(want.begin(), want.end(), 1), 10);
+    load_primes_chart(primes);
+    ASSERT_EQ(fill_reduced_chart_fast(), fast_outcome::done);
+    EXPECT_TRUE(reduced_chart_deferred);
+    EXPECT_EQ(search.rows, want_search.rows);
+    EXPECT_EQ(search.columns, want_search.columns);
+    EXPECT_EQ(std::vector<uint32_t>(y_used, y_used + table_count), want_y);
+    EXPECT_EQ(std::vector<uint32_t>(x_used, x_used + table_count), want_x);
+    reduced_chart covering(size_t(search.rows), std::vector<uint64_t>((size_t(search.columns) + 63) / 64));
+    ASSERT_EQ(read_reduced_chart_fast(covering), fast_outcome::done);
+    EXPECT_EQ(covering, want_covering);
+    write_deferred_reduced_chart();
+    EXPECT_EQ(reduced_rows(), want);
+    EXPECT_GT(std::count(want.begin(), want.end(), 1), 10);
+  }
 }
 
 }  // namespace

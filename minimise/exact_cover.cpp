@@ -486,29 +486,27 @@ answer solve(const problem& p, node n, size_t limit, std::vector<double> u, int 
 
 }  // namespace
 
-std::vector<int> minimum_cover(const std::vector<bits>& covering, int columns, void (*step)()) {
+std::vector<int> minimum_cover(std::vector<bits> covering, int columns, void (*step)()) {
   problem p;
   p.row_words = (covering.size() + 63) / 64;
   p.column_words = (size_t(columns) + 63) / 64;
   p.step = step;
-  p.row_columns.assign(covering.size(), bits(p.column_words, 0));
   p.column_rows.assign(size_t(columns), bits(p.row_words, 0));
   // The columns of every row as given (those below `columns`), and the transpose.
   for (size_t r = 0; r < covering.size(); ++r) {
-    bits& row = p.row_columns[r];
-    for (size_t w = 0; w < row.size() && w < covering[r].size(); ++w) {
-      const int below = columns - int(w * 64);
-      row[w] = covering[r][w] & (below >= 64 ? ~uint64_t(0) : (uint64_t(1) << below) - 1);
-    }
+    bits& row = covering[r];
+    row.resize(p.column_words, 0);
+    if (columns % 64 != 0 && !row.empty()) row.back() &= (uint64_t(1) << (columns % 64)) - 1;
     for_each(row, [&](int c) { set(p.column_rows[size_t(c)], int(r)); });
   }
+  p.row_columns = std::move(covering);
   node root{bits(p.row_words, 0), bits(p.column_words, 0)};
-  for (size_t r = 0; r < covering.size(); ++r) set(root.rows, int(r));
+  for (size_t r = 0; r < p.row_columns.size(); ++r) set(root.rows, int(r));
   for (int c = 0; c < columns; ++c) set(root.columns, c);
   // Start every row's multiplier at the share it would have if each of its columns had to
   // pay for it evenly.
-  std::vector<double> u(covering.size(), 0);
-  for (size_t r = 0; r < covering.size(); ++r) {
+  std::vector<double> u(p.row_columns.size(), 0);
+  for (size_t r = 0; r < p.row_columns.size(); ++r) {
     int k = count_and(p.row_columns[r], root.columns);
     u[r] = k > 0 ? 1.0 / k : 0;
   }

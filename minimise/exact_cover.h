@@ -11,5 +11,5 @@
 /// columns (the lowest row among equals), tries that row's columns in ascending order of
 /// reduced cost (the lower column among equals), and keeps a cover only when it has fewer
 /// columns than the best one known. step() is called at every node of the search.
-std::vector<int> minimum_cover(const std::vector<std::vector<uint64_t>>& covering, int columns,
+std::vector<int> minimum_cover(std::vector<std::vector<uint64_t>> covering, int columns,
                                void (*step)());
