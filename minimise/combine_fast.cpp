@@ -128,11 +128,12 @@ struct flat_table {
   std::vector<uint32_t> values;
   size_t mask = 0;
   int shift = 60;
-  explicit flat_table(size_t count) {
+  // A table of count keys; with_values false: a set, whose values are not kept.
+  explicit flat_table(size_t count, bool with_values = true) {
     size_t capacity = 16;
     while (capacity < count * 2) capacity *= 2;
     keys.assign(capacity, empty);
-    values.resize(capacity);
+    if (with_values) values.resize(capacity);
     mask = capacity - 1;
     shift = 64 - std::countr_zero(capacity);
   }
@@ -151,7 +152,7 @@ struct flat_table {
     auto [i, found] = find(k);
     if (found) return false;
     keys[i] = k;
-    values[i] = v;
+    if (!values.empty()) values[i] = v;
     return true;
   }
 };
@@ -334,7 +335,7 @@ fast_outcome mark_duplicates_fast(int32_t made) {
   } else if (!pack_rows(4, made, terms)) {
     return fast_outcome::not_taken;
   }
-  flat_table<uint64_t> seen(static_cast<size_t>(made));
+  flat_table<uint64_t> seen(static_cast<size_t>(made), false);
   occasional_poll poll;
   for (int32_t d = 0; d < made; ++d) {
     poll();
