@@ -20,6 +20,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/options.h"
 #include "input/reader.h"
 #include "minimise/chart.h"
@@ -375,16 +379,11 @@ fast_outcome clear_chart_fast() {
 
 // Pass 1 wrote every minterm of every prime, pass 4 every distinct one and every chart
 // word: the straightforward form would change no mark here.
-fast_outcome build_chart_fast() {
-  if (!chart_marked() || !marked(8, uint32_t(minterm_count)) || !marked(19, uint32_t(prime_count)))
-    return fast_outcome::not_taken;
-  const std::vector<prime_points> points = all_points();
-  uint32_t most = 0;
-  for (const prime_points& q : points) most = std::max(most, q.count());
-  if (!marked(0, most, uint32_t(points.size()))) return fast_outcome::not_taken;
-  const size_t numbers = size_t(1) << count_in;  // every minterm number lies below
-  for (int32_t m = 0; m < minterm_count; ++m)
-    if (raw_word(8, uint32_t(m)) >= numbers) return fast_outcome::not_taken;
+namespace {
+
+// The chart's flags set prime by prime, through each prime's minterms: cheaper where the
+// primes have few minterms each.
+void set_flags_by_primes(const std::vector<prime_points>& points, size_t numbers) {
   // Where each minterm number's chart word of the first prime lies, from the chart's start
   // (-1 for a number that is no minterm).
   std::vector<int32_t> row_of(numbers, -1);
@@ -398,6 +397,62 @@ fast_outcome build_chart_fast() {
       if (const int32_t at = row_of[number]; at >= 0) column[at] |= flag;
     });
   }
+}
+
+// The chart's flags set row by row: a prime covers a minterm when the number agrees with the
+// prime's 1 and 0 cells, which eight primes of a word test at once. Cheaper where the primes
+// have many minterms each.
+void set_flags_by_rows(const std::vector<prime_points>& points) {
+  const uint32_t words = chart_words();
+  // Per prime of each word: the cells that are not expanded, and the 1s among them; past
+  // the last prime, a test that no number passes.
+  std::vector<uint16_t> care(size_t(words) * 8, 0), ones(size_t(words) * 8, 1);
+  for (size_t p = 0; p < points.size(); ++p) {
+    uint16_t weights = 0;
+    for (int b = 0; b < points[p].expanded; ++b) weights = uint16_t(weights | points[p].weights[b]);
+    care[p] = uint16_t(~weights);
+    ones[p] = points[p].base;
+  }
+  for (int32_t m = 0; m < minterm_count; ++m) {
+    const uint16_t number = raw_word(8, uint32_t(m));
+    uint16_t* const row = raw_row_for_write(5, uint32_t(m));
+#if defined(__SSE2__)
+    const __m128i value = _mm_set1_epi16(short(number));
+    for (uint32_t w = 0; w < words; ++w) {
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(care.data() + 8 * w));
+      const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ones.data() + 8 * w));
+      const __m128i agree = _mm_cmpeq_epi16(_mm_and_si128(value, c), o);
+      row[w] = uint16_t(row[w] | uint32_t(_mm_movemask_epi8(_mm_packs_epi16(agree, _mm_setzero_si128()))));
+    }
+#else
+    for (uint32_t w = 0; w < words; ++w) {
+      uint32_t flags = 0;
+      for (uint32_t i = 0; i < 8; ++i) flags |= uint32_t((number & care[8 * w + i]) == ones[8 * w + i]) << i;
+      row[w] = uint16_t(row[w] | flags);
+    }
+#endif
+  }
+}
+
+}  // namespace
+
+fast_outcome build_chart_fast() {
+  if (!chart_marked() || !marked(8, uint32_t(minterm_count)) || !marked(19, uint32_t(prime_count)))
+    return fast_outcome::not_taken;
+  const std::vector<prime_points> points = all_points();
+  uint32_t most = 0;
+  for (const prime_points& q : points) most = std::max(most, q.count());
+  if (!marked(0, most, uint32_t(points.size()))) return fast_outcome::not_taken;
+  const size_t numbers = size_t(1) << count_in;  // every minterm number lies below
+  for (int32_t m = 0; m < minterm_count; ++m)
+    if (raw_word(8, uint32_t(m)) >= numbers) return fast_outcome::not_taken;
+  uint64_t occurrences = 0;
+  for (const prime_points& q : points) occurrences += q.count();
+  const uint32_t words = chart_words();
+  if (occurrences > 2 * uint64_t(minterm_count) * words)
+    set_flags_by_rows(points);
+  else
+    set_flags_by_primes(points, numbers);
   occasional_poll poll;
   if (option(opt_progress))
     for (int32_t m = 0; m < minterm_count; ++m) {

@@ -130,19 +130,26 @@ TEST(DeferredChartTables, ClearedRepeatMarksWrittenOutAsZeros) {
   for (uint32_t j = 0; j < occurrence_count; ++j) EXPECT_EQ(db18_get(j), 0) << j;
 }
 
-TEST(DeferredChartTables, DistinctMintermsInOrderOfFirstAppearance) {
-  // Primes of 9 inputs, so that expanded cells weigh 64 and more, in seeded random shapes.
+TEST(DeferredChartTables, DistinctMintermsAndChartAsTheStraightforwardPassesMakeThem) {
+  // Primes of 9 inputs, so that expanded cells weigh 64 and more, in seeded random shapes:
+  // few primes with many points each (the chart built row by row) and many primes with few
+  // points each (built prime by prime).
   uint32_t seed = 12345;
   auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
-  for (int round = 0; round < 20; ++round) {
-    std::vector<std::vector<uint16_t>> rows(1 + next() % 12, std::vector<uint16_t>(9));
+  for (int round = 0; round < 40; ++round) {
+    const bool many = round % 2 == 1;
+    std::vector<std::vector<uint16_t>> rows(1 + next() % (many ? 60 : 12), std::vector<uint16_t>(9));
     for (auto& row : rows)
-      for (auto& cell : row) cell = std::vector<uint16_t>{0, 1, dash, dash, dont_care}[next() % 5];
+      for (auto& cell : row)
+        cell = many ? std::vector<uint16_t>{0, 1, 0, 1, dash}[next() % 5]
+                    : std::vector<uint16_t>{0, 1, dash, dash, dont_care}[next() % 5];
     std::vector<uint16_t> listed[2];
+    std::vector<int> flags[2];
     for (int fast = 0; fast < 2; ++fast) {
       fresh_store();
-      for (int t : {0, 17, 18, 8}) limit_y[t] = 9000;
-      limit_x[0] = limit_x[2] = 20;
+      for (int t : {0, 2, 17, 18, 8, 5, 19}) limit_y[t] = 9000;
+      limit_x[0] = limit_x[2] = 80;
+      limit_x[5] = 10;
       compute_layout();
       count_in = 9;
       prime_count = int32_t(rows.size());
@@ -159,8 +166,16 @@ TEST(DeferredChartTables, DistinctMintermsInOrderOfFirstAppearance) {
       else
         collect_distinct_minterms(occurrence_count);
       for (int32_t m = 0; m < minterm_count; ++m) listed[fast].push_back(db08_get(uint32_t(m)));
+      clear_chart();
+      if (fast)
+        ASSERT_EQ(build_chart_fast(), fast_outcome::done);
+      else
+        build_chart();
+      for (int32_t m = 0; m < minterm_count; ++m)
+        for (int32_t p = 0; p < prime_count; ++p) flags[fast].push_back(db05_test_bit(uint32_t(p), uint32_t(m)));
     }
     EXPECT_EQ(listed[1], listed[0]) << round;
+    EXPECT_EQ(flags[1], flags[0]) << round;
   }
 }
 
