@@ -1,8 +1,9 @@
 // The fast twins of the chart's passes (see chart.cpp for what each pass does).
 //
-// The chart is read and written a word (eight flags) at a time, built from each prime's own
-// minterms instead of comparing every minterm with every one, and the repeated minterms are
-// found with a seen-set. Each twin first checks that every flag, minterm and state it reads
+// The chart is read and written a word (eight flags) at a time, built either from each
+// prime's own minterms or, where the primes have many, row by row with eight primes tested
+// against a minterm at once, instead of comparing every minterm with every one; the
+// repeated minterms are found with a seen-set. Each twin first checks that every flag, minterm and state it reads
 // or writes was reached by an accessor before in this attempt, or lies within the limits
 // and has its marks raised as the accessors would; otherwise it does nothing and says so.
 //

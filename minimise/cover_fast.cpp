@@ -49,11 +49,10 @@ struct reduced_columns {
 // The columns covering each open minterm as bits, a chart word at a time: the flags of a
 // word's kept primes, squeezed together, are the bits of consecutive columns.
 struct reduced_row_bits {
-  const reduced_columns& columns;
   std::vector<uint8_t> squeezed;     // per word, per flags: the kept ones, squeezed
   std::vector<int32_t> first_column;  // per word: the column of its first kept prime
   explicit reduced_row_bits(const reduced_columns& c)
-      : columns(c), squeezed(c.kept_flags.size() * 256), first_column(c.kept_flags.size()) {
+      : squeezed(c.kept_flags.size() * 256), first_column(c.kept_flags.size()) {
     int32_t column = 0;
     for (size_t w = 0; w < c.kept_flags.size(); ++w) {
       first_column[w] = column;
