@@ -242,8 +242,7 @@ const std::vector<uint16_t>& distinct_minterms_of(const std::vector<prime_points
   if (signature == last_collected.primes) return last_collected.numbers;
   // Every minterm number lies below 2^count_in.
   const size_t numbers = size_t(1) << count_in;
-  std::vector<uint16_t>& distinct = last_collected.numbers;
-  distinct.resize(numbers);
+  std::unique_ptr<uint16_t[]> distinct(new uint16_t[numbers]);
   std::vector<uint64_t> seen((numbers + 63) / 64, 0);
   size_t found = 0;
   // A prime's minterms in ordinal order run through its expanded cells of weight below 64
@@ -267,9 +266,9 @@ const std::vector<uint16_t>& distinct_minterms_of(const std::vector<prime_points
       if (h == high) break;
     }
   }
-  distinct.resize(found);
+  last_collected.numbers.assign(distinct.get(), distinct.get() + found);
   last_collected.primes = std::move(signature);
-  return distinct;
+  return last_collected.numbers;
 }
 
 }  // namespace
@@ -386,8 +385,10 @@ namespace {
 // primes have few minterms each.
 void set_flags_by_primes(const std::vector<prime_points>& points, size_t numbers) {
   // Where each minterm number's chart word of the first prime lies, from the chart's start
-  // (-1 for a number that is no minterm).
-  std::vector<int32_t> row_of(numbers, -1);
+  // (-1 for a number that is no minterm). Kept all -1 between calls: only the entries of
+  // the minterms are set, and set back.
+  static std::vector<int32_t> row_of;
+  if (row_of.size() < numbers) row_of.resize(numbers, -1);
   uint16_t* const chart = raw_row_for_write(5, 0);
   const size_t row_words = layout_row_words[5];
   for (int32_t m = 0; m < minterm_count; ++m) row_of[raw_word(8, uint32_t(m))] = int32_t(size_t(m) * row_words);
@@ -398,6 +399,7 @@ void set_flags_by_primes(const std::vector<prime_points>& points, size_t numbers
       if (const int32_t at = row_of[number]; at >= 0) column[at] |= flag;
     });
   }
+  for (int32_t m = 0; m < minterm_count; ++m) row_of[raw_word(8, uint32_t(m))] = -1;
 }
 
 // The chart's flags set row by row: a prime covers a minterm when the number agrees with the
