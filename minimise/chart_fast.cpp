@@ -3,9 +3,10 @@
 // The chart is read and written a word (eight flags) at a time, built either from each
 // prime's own minterms or, where the primes have many, row by row with eight primes tested
 // against a minterm at once, instead of comparing every minterm with every one; the
-// repeated minterms are found with a seen-set. Each twin first checks that every flag, minterm and state it reads
-// or writes was reached by an accessor before in this attempt, or lies within the limits
-// and has its marks raised as the accessors would; otherwise it does nothing and says so.
+// repeated minterms are found with a seen-set. Each twin first checks that every flag,
+// minterm and state it reads or writes was reached by an accessor before in this attempt,
+// or lies within the limits and has its marks raised as the accessors would; otherwise it
+// does nothing and says so.
 //
 // The minterms of the primes (DB00), their list (DB17) and its repeat marks (DB18) are read
 // only by passes 2 to 5 of the same output, and every word of them follows from the primes
@@ -36,11 +37,11 @@
 namespace {
 
 // The minterm numbers of a prime: base plus every sum of its expanded weights, in the order
-// of the straightforward form (bit b of the ordinal takes weight b, the weights met from the
-// last input towards the first).
+// of the straightforward form (bit b of the ordinal takes the b-th lowest expanded weight, the
+// weights met from the last input towards the first).
 struct prime_points {
   uint16_t base = 0;
-  uint16_t weights[16];
+  uint16_t weights = 0;  // the weights of the expanded cells, one bit each
   int expanded = 0;
   uint32_t count() const { return uint32_t(1) << expanded; }
 };
@@ -51,7 +52,10 @@ prime_points points_of(uint32_t p) {
   for (int32_t c = count_in - 1; c >= 0; --c) {
     uint16_t v = raw_row(2, p)[c];
     if (v == 1) points.base = uint16_t(points.base + weight);
-    if ((v == dash || v == dont_care) && points.expanded < 16) points.weights[points.expanded++] = weight;
+    if ((v == dash || v == dont_care) && points.expanded < 16) {
+      points.weights = uint16_t(points.weights | weight);
+      ++points.expanded;
+    }
     weight = uint16_t(weight * 2);
   }
   return points;
@@ -60,8 +64,7 @@ prime_points points_of(uint32_t p) {
 // Calls visit(number) for every minterm of a prime, in ordinal order (its rows of DB00).
 template <class Visit>
 void each_minterm(const prime_points& q, Visit visit) {
-  uint16_t weights = 0;
-  for (int b = 0; b < q.expanded; ++b) weights = uint16_t(weights | q.weights[b]);
+  const uint16_t weights = q.weights;
   // A prime's weights are distinct powers of two met from the lowest up and its base holds
   // none of them, so its minterm of ordinal t is the base with the bits of t spread over the
   // weights: the next one is the next subset of the weights in increasing order.
@@ -228,11 +231,7 @@ distinct_minterms last_collected;
 std::vector<uint32_t> signature_of(const std::vector<prime_points>& points) {
   std::vector<uint32_t> signature{uint32_t(count_in)};
   signature.reserve(points.size() + 1);
-  for (const prime_points& q : points) {
-    uint16_t weights = 0;
-    for (int b = 0; b < q.expanded; ++b) weights = uint16_t(weights | q.weights[b]);
-    signature.push_back(uint32_t(q.base) << 16 | weights);
-  }
+  for (const prime_points& q : points) signature.push_back(uint32_t(q.base) << 16 | q.weights);
   return signature;
 }
 
@@ -249,8 +248,7 @@ const std::vector<uint16_t>& distinct_minterms_of(const std::vector<prime_points
   // fastest: for each choice of the higher ones they fill one 64-bit word of the seen-set
   // with the same pattern, and the new ones among them come in rising order.
   for (const prime_points& q : points) {
-    uint16_t low = 0, high = 0;
-    for (int b = 0; b < q.expanded; ++b) (q.weights[b] < 64 ? low : high) |= q.weights[b];
+    const uint16_t low = q.weights & 63, high = uint16_t(q.weights & ~63);
     uint64_t pattern = 0;
     for (uint16_t s = 0;; s = uint16_t((s - low) & low)) {
       pattern |= uint64_t(1) << ((q.base & 63) | s);
@@ -411,9 +409,7 @@ void set_flags_by_rows(const std::vector<prime_points>& points) {
   // the last prime, a test that no number passes.
   std::vector<uint16_t> care(size_t(words) * 8, 0), ones(size_t(words) * 8, 1);
   for (size_t p = 0; p < points.size(); ++p) {
-    uint16_t weights = 0;
-    for (int b = 0; b < points[p].expanded; ++b) weights = uint16_t(weights | points[p].weights[b]);
-    care[p] = uint16_t(~weights);
+    care[p] = uint16_t(~points[p].weights);
     ones[p] = points[p].base;
   }
   for (int32_t m = 0; m < minterm_count; ++m) {

@@ -241,7 +241,8 @@ fast_outcome combine_pairs_fast(int32_t& made, bool listing, bool progress) {
   // Terms by class pattern, in index order within a pattern: the pattern in the high half,
   // the term in the low half.
   std::vector<uint64_t> by_class(terms_in_list);
-  for (int32_t k = 0; k < term_count; ++k) by_class[size_t(k)] = uint64_t(terms[size_t(k)].class_key()) << 32 | uint32_t(k);
+  for (int32_t k = 0; k < term_count; ++k)
+    by_class[size_t(k)] = uint64_t(terms[size_t(k)].class_key()) << 32 | uint32_t(k);
   std::sort(by_class.begin(), by_class.end());
   auto class_of = [&by_class](size_t i) { return uint32_t(by_class[i] >> 32); };
   // Each pattern's first place in by_class; its terms run to the next pattern.
