@@ -8,6 +8,7 @@
 uint16_t overflow_flag = 0;
 uint32_t x_used[table_count];
 uint32_t y_used[table_count];
+uint32_t nonzero_first_row[table_count];
 uint32_t nonzero_rows[table_count];
 uint32_t nonzero_columns[table_count];
 
@@ -21,19 +22,31 @@ void note_marks_replayed() { marks_replayed = true; }
 
 namespace {
 
+// Columns 0 .. columns - 1 of rows first .. end - 1 of a two-dimensional table zeroed; in one
+// sweep where the rows are mostly covered (the words between them are zero already).
+void zero_rows(int t, size_t first, size_t end, size_t columns) {
+  if (first >= end || columns == 0) return;
+  const size_t row_words = layout_row_words[t];
+  uint16_t* base = layout_base[t];
+  if (columns * 2 >= row_words) {
+    std::memset(base + first * row_words, 0, ((end - 1 - first) * row_words + columns) * 2);
+    return;
+  }
+  for (size_t r = first; r < end; ++r) std::memset(base + r * row_words, 0, columns * 2);
+}
+
 // The extent of a table that may hold anything but zero, zeroed; the extent is then empty.
 void zero_nonzero(int t) {
-  const size_t rows = std::min(size_t(nonzero_rows[t]), size_t(layout_y[t]) + 1);
+  const size_t end = std::min(size_t(nonzero_rows[t]), size_t(layout_y[t]) + 1);
+  const size_t first = std::min(size_t(nonzero_first_row[t]), end);
   if (table_catalogue[t].kind == long_1d) {
-    std::memset(layout_base[t], 0, rows * 4);
+    std::memset(layout_base[t] + first * 2, 0, (end - first) * 4);
   } else if (table_catalogue[t].kind == word_1d) {
-    std::memset(layout_base[t], 0, rows * 2);
+    std::memset(layout_base[t] + first, 0, (end - first) * 2);
   } else {
-    const size_t row_words = layout_row_words[t];
-    const size_t columns = std::min(size_t(nonzero_columns[t]), row_words);
-    for (size_t r = 0; r < rows; ++r) std::memset(layout_base[t] + r * row_words, 0, columns * 2);
+    zero_rows(t, first, end, std::min(size_t(nonzero_columns[t]), size_t(layout_row_words[t])));
   }
-  nonzero_rows[t] = nonzero_columns[t] = 0;
+  nonzero_first_row[t] = nonzero_rows[t] = nonzero_columns[t] = 0;
 }
 
 // Every write of an attempt (the accessors', the fast forms', the replay's) lies within the
@@ -50,11 +63,7 @@ void zero_marked(int t) {
   switch (table_catalogue[t].kind) {
     case word_1d: std::memset(layout_base[t], 0, std::min(rows + 1, size_t(layout_y[t]) + 2) * 2); break;
     case long_1d: std::memset(layout_base[t], 0, rows * 4); break;
-    default: {
-      size_t row_words = layout_row_words[t];
-      size_t columns = std::min(size_t(x_used[t]) + 2, row_words + 1);
-      for (size_t r = 0; r < rows; ++r) std::memset(layout_base[t] + r * row_words, 0, columns * 2);
-    }
+    default: zero_rows(t, 0, rows, std::min(size_t(x_used[t]) + 2, size_t(layout_row_words[t]) + 1));
   }
 }
 
@@ -66,6 +75,7 @@ void reset_marks() {
     if (!marks_replayed || (tables_written >> t & 1)) zero_marked(t);
   tables_written = 0;
   marks_replayed = false;
+  std::memset(nonzero_first_row, 0, sizeof nonzero_first_row);
   std::memset(nonzero_rows, 0, sizeof nonzero_rows);
   std::memset(nonzero_columns, 0, sizeof nonzero_columns);
   overflow_flag = 0;

@@ -40,16 +40,23 @@ void note_marks_replayed();
 /// which its fast forms leave unwritten (minimise/chart_steps.h); and DB04 and DB10, the new
 /// terms of a combining pass, which its fast steps keep in memory (minimise/combine_fast.cpp).
 /// For them the store also
-/// keeps the extent that may hold anything but 0: rows below nonzero_rows and columns below
-/// nonzero_columns.
+/// keeps the extent that may hold anything but 0: rows from nonzero_first_row below
+/// nonzero_rows, columns below nonzero_columns (an overflowing pass may leave one far row
+/// written alone).
 inline constexpr bool tracks_nonzero(int t) {
   return t == 0 || t == 4 || t == 6 || t == 7 || t == 10 || t == 17 || t == 18;
 }
+extern uint32_t nonzero_first_row[table_count];
 extern uint32_t nonzero_rows[table_count];
 extern uint32_t nonzero_columns[table_count];
 /// Widens the extent to hold position (c, r).
 inline void note_nonzero(int t, uint32_t c, uint32_t r) {
-  if (r >= nonzero_rows[t]) nonzero_rows[t] = r + 1;
+  if (r >= nonzero_rows[t]) {
+    if (nonzero_rows[t] == 0) nonzero_first_row[t] = r;
+    nonzero_rows[t] = r + 1;
+  } else if (r < nonzero_first_row[t]) {
+    nonzero_first_row[t] = r;
+  }
   if (c >= nonzero_columns[t]) nonzero_columns[t] = c + 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sys/mman.h>
 
 #include "common/console.h"
 #include "common/options.h"
@@ -46,6 +47,30 @@ wide_size physical_size(int t) {
 
 wide_size round_up_4(wide_size n) { return (n + 3) / 4 * 4; }
 
+// Address space of the block's tables: each table gets a window of its own, as large as the
+// block, reserved for the block held (no memory is taken until a page is written). A table
+// whose limits grow then stays where it was, and so does every table after it, where packed
+// one after another they would all move on and fault in fresh pages at every layout. Without
+// such a reservation the tables are packed into the block itself.
+uint8_t* windows = nullptr;
+size_t window_bytes = 0;
+size_t windows_generation = 0;
+
+uint8_t* table_windows() {
+  if (windows != nullptr && windows_generation == xms_generation()) return windows;
+  if (windows != nullptr) munmap(windows, window_bytes * table_count);
+  windows = nullptr;
+  constexpr size_t step = size_t(2) << 20;
+  window_bytes = (xms_block_bytes() + step - 1) / step * step;
+  void* area = window_bytes == 0 ? MAP_FAILED
+                                 : mmap(nullptr, window_bytes * table_count, PROT_READ | PROT_WRITE,
+                                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (area == MAP_FAILED) return nullptr;
+  windows = static_cast<uint8_t*>(area);
+  windows_generation = xms_generation();
+  return windows;
+}
+
 void lay_out_physically() {
   wide_size start[table_count];
   wide_size end = 0;
@@ -58,13 +83,15 @@ void lay_out_physically() {
   bool fits = block != nullptr && layout_physical_bytes <= xms_block_bytes();
   layout_block = fits ? block : nullptr;
   layout_block_generation = xms_generation();
+  uint8_t* const homes = fits ? table_windows() : nullptr;
   for (int t = 0; t < table_count; ++t) {
     layout_x[t] = fits ? limit_x[t] : 0;
     layout_y[t] = fits ? limit_y[t] : 0;
     layout_row_words[t] = layout_x[t] + 1;
-    layout_base[t] = fits ? reinterpret_cast<uint16_t*>(block + size_t(start[t])) : nullptr;
+    uint8_t* const home = homes != nullptr ? homes + size_t(t) * window_bytes : block + size_t(start[t]);
+    layout_base[t] = fits ? reinterpret_cast<uint16_t*>(home) : nullptr;
   }
-  if (fits) {
+  if (fits && homes == nullptr) {
     // The accessors of the last attempt wrote only within its marks, and reset_marks zeroed
     // that: what may still be nonzero is what the moves wrote (the self-test).
     std::memset(block, 0, std::min(size_t(layout_physical_bytes), xms_bytes_touched()));

@@ -73,12 +73,14 @@ TEST(Layout, SizeReportLines) {
   EXPECT_EQ(out.substr(out.size() - 14), "TOTAL[101748]\n");
 }
 
-TEST(Layout, WhatTheMovesLeftIsZeroedAtTheNextLayout) {
+TEST(Layout, WhatTheMovesLeftIsNotSeenByTheTables) {
   fresh_store();
   for (int i = 0; i < 1024; ++i) transfer_buffer[i] = 0x5555;
   xms_write(2048, 100);  // as the self-test does
   compute_layout();
-  for (size_t i = 0; i < 2148; ++i) ASSERT_EQ(xms_block()[i], 0) << i;
+  // Wherever the tables lie (in the block or beside it), they start all zero.
+  for (int t = 0; t < table_count; ++t)
+    for (size_t i = 0; i < 1100; ++i) ASSERT_EQ(layout_base[t][i], 0) << "DB" << t << " word " << i;
 }
 
 }  // namespace
