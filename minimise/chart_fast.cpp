@@ -15,6 +15,7 @@
 // the primes. A straightforward form that reads them has them written out first
 // (write_deferred_tables), with the same words its own twin would have left.
 #include <algorithm>
+#include <cstring>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -308,6 +309,34 @@ fast_outcome clear_covered_marks_fast() {
   return fast_outcome::done;
 }
 
+namespace {
+
+// A chart row read four words at a time, as 64-bit groups whose masks keep the flags of the
+// primes (the low byte of every word before the last, the last word's own flags) and
+// nothing of the words past them; the last group too where the row's storage holds it
+// whole, else the words from `tail` on one by one.
+struct chart_groups {
+  uint32_t count = 0;
+  uint32_t tail = 0;
+  std::vector<uint64_t> masks;
+
+  chart_groups() {
+    const uint32_t words = chart_words();
+    count = (words + 3) / 4 * 4 <= layout_row_words[5] ? (words + 3) / 4 : (words - 1) / 4;
+    tail = std::min(4 * count, words);
+    masks.assign(count, 0);
+    for (uint32_t w = 0; w < tail; ++w)
+      masks[w / 4] |= uint64_t(w + 1 == words ? last_word_flags() : 0xFF) << (16 * (w % 4));
+  }
+  static uint64_t read(const uint16_t* row, uint32_t g) {
+    uint64_t v;
+    std::memcpy(&v, row + 4 * g, sizeof v);
+    return v;
+  }
+};
+
+}  // namespace
+
 bool chart_marked() {
   return !overflow_flag && prime_count > 0 && minterm_count > 0 && marked(5, uint32_t(minterm_count), chart_words());
 }
@@ -317,13 +346,15 @@ fast_outcome find_covered_minterms_fast() {
   std::vector<uint16_t> chosen(chart_words(), 0);
   for (int32_t p = 0; p < prime_count; ++p)
     if (raw_word(15, uint32_t(p)) == term_in) chosen[size_t(p) / 8] |= uint16_t(1u << (p % 8));
+  const chart_groups groups;
+  std::vector<uint64_t> chosen_groups(groups.count, 0);
+  for (uint32_t w = 0; w < groups.tail; ++w) chosen_groups[w / 4] |= uint64_t(chosen[w]) << (16 * (w % 4));
   for (int32_t m = 0; m < minterm_count; ++m) {
     const uint16_t* row = raw_row(5, uint32_t(m));
-    for (size_t w = 0; w < chosen.size(); ++w)
-      if (row[w] & chosen[w]) {
-        set_raw_word(9, uint32_t(m), 1);
-        break;
-      }
+    bool covered = false;
+    for (uint32_t g = 0; g < groups.count && !covered; ++g) covered = (chart_groups::read(row, g) & chosen_groups[g]) != 0;
+    for (size_t w = groups.tail; w < chosen.size() && !covered; ++w) covered = (row[w] & chosen[w]) != 0;
+    if (covered) set_raw_word(9, uint32_t(m), 1);
   }
   return fast_outcome::done;
 }
@@ -464,12 +495,19 @@ fast_outcome build_chart_fast() {
 fast_outcome mark_essential_primes_fast() {
   if (!chart_marked()) return fast_outcome::not_taken;
   const uint32_t words = chart_words();
+  const chart_groups groups;
   const uint16_t last = last_word_flags();
   for (int32_t m = 0; m < minterm_count; ++m) {
     const uint16_t* row = raw_row(5, uint32_t(m));
     int covers = 0;
     int32_t only = 0;
-    for (uint32_t w = 0; w < words && covers < 2; ++w) {
+    for (uint32_t g = 0; g < groups.count && covers < 2; ++g)
+      if (const uint64_t flags = chart_groups::read(row, g) & groups.masks[g]) {
+        covers += std::popcount(flags);
+        const uint32_t bit = uint32_t(std::countr_zero(flags));
+        only = int32_t((4 * g + bit / 16) * 8 + bit % 16);
+      }
+    for (uint32_t w = groups.tail; w < words && covers < 2; ++w) {
       uint16_t flags = uint16_t(row[w] & (w + 1 == words ? last : 0xFF));
       covers += std::popcount(flags);
       if (flags) only = int32_t(w * 8) + std::countr_zero(flags);

@@ -130,10 +130,10 @@ TEST(DeferredChartTables, ClearedRepeatMarksWrittenOutAsZeros) {
   for (uint32_t j = 0; j < occurrence_count; ++j) EXPECT_EQ(db18_get(j), 0) << j;
 }
 
-TEST(DeferredChartTables, DistinctMintermsAndChartAsTheStraightforwardPassesMakeThem) {
+TEST(DeferredChartTables, DistinctMintermsChartAndEssentialPrimesAsTheStraightforwardPassesMakeThem) {
   // Primes of 9 inputs, so that expanded cells weigh 64 and more, in seeded random shapes:
   // few primes with many points each (the chart built row by row) and many primes with few
-  // points each (built prime by prime).
+  // points each (built prime by prime); then the essential primes and the minterms they cover.
   uint32_t seed = 12345;
   auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
   for (int round = 0; round < 40; ++round) {
@@ -145,11 +145,14 @@ TEST(DeferredChartTables, DistinctMintermsAndChartAsTheStraightforwardPassesMake
                     : std::vector<uint16_t>{0, 1, dash, dash, dont_care}[next() % 5];
     std::vector<uint16_t> listed[2];
     std::vector<int> flags[2];
+    std::vector<uint16_t> essential[2], covered[2];
     for (int fast = 0; fast < 2; ++fast) {
       fresh_store();
-      for (int t : {0, 2, 17, 18, 8, 5, 19}) limit_y[t] = 9000;
+      for (int t : {0, 2, 17, 18, 8, 5, 19, 9, 15}) limit_y[t] = 9000;
       limit_x[0] = limit_x[2] = 80;
-      limit_x[5] = 10;
+      // Rows of the chart wider than the flags, or (every other shape) just as wide, so that
+      // the scans four words at a time meet a row's end.
+      limit_x[5] = round % 4 < 2 ? 10 : uint32_t((rows.size() + 7) / 8 - 1);
       compute_layout();
       count_in = 9;
       prime_count = int32_t(rows.size());
@@ -166,6 +169,9 @@ TEST(DeferredChartTables, DistinctMintermsAndChartAsTheStraightforwardPassesMake
       else
         collect_distinct_minterms(occurrence_count);
       for (int32_t m = 0; m < minterm_count; ++m) listed[fast].push_back(db08_get(uint32_t(m)));
+      // The flags a wider chart of an earlier output left, past this one's primes.
+      for (int32_t m = 0; m < minterm_count; ++m)
+        for (uint32_t f = uint32_t(prime_count); f < (uint32_t(prime_count) + 7) / 8 * 8; ++f) db05_set_bit(f, uint32_t(m));
       clear_chart();
       if (fast)
         ASSERT_EQ(build_chart_fast(), fast_outcome::done);
@@ -173,9 +179,24 @@ TEST(DeferredChartTables, DistinctMintermsAndChartAsTheStraightforwardPassesMake
         build_chart();
       for (int32_t m = 0; m < minterm_count; ++m)
         for (int32_t p = 0; p < prime_count; ++p) flags[fast].push_back(db05_test_bit(uint32_t(p), uint32_t(m)));
+      // Passes 6 and 7 over it: the essential primes, and the minterms they cover.
+      reset_term_states();
+      if (fast)
+        ASSERT_EQ(mark_essential_primes_fast(), fast_outcome::done);
+      else
+        mark_essential_primes();
+      clear_covered_marks();
+      if (fast)
+        ASSERT_EQ(find_covered_minterms_fast(), fast_outcome::done);
+      else
+        find_covered_minterms();
+      for (int32_t p = 0; p < prime_count; ++p) essential[fast].push_back(db15_get(uint32_t(p)));
+      for (int32_t m = 0; m < minterm_count; ++m) covered[fast].push_back(db09_get(uint32_t(m)));
     }
     EXPECT_EQ(listed[1], listed[0]) << round;
     EXPECT_EQ(flags[1], flags[0]) << round;
+    EXPECT_EQ(essential[1], essential[0]) << round;
+    EXPECT_EQ(covered[1], covered[0]) << round;
   }
 }
 
