@@ -13,6 +13,12 @@
 // writing them, raising their marks as the accessors would; the fast duplicate and
 // next-list steps read them there, and a straightforward step has them written out first
 // (write_deferred_new_terms).
+//
+// The combinations of a list follow from the list alone; only where the pass overflows, and
+// the marks it leaves, depend on the limits. A pass that outgrows a table is done again after
+// the restart from the same list, so the combinations of the last list combined are kept:
+// the pass done again takes them instead of searching for partners, and, where nothing is
+// listed, makes them all at once or shows at once where the first one passes a limit.
 #include <algorithm>
 #include <bit>
 #include <cstdio>
@@ -220,29 +226,25 @@ void write_deferred_new_terms() {
   stop_deferring_new_terms();
 }
 
-// The same combinations in the same order, each term's partners found directly: a partner
-// of term k in the next group has a 1 in the one input where they differ, where k has a 0
-// or an "either" cell, and the same classes everywhere else.
-fast_outcome combine_pairs_fast(int32_t& made, bool listing, bool progress) {
-  if (term_count <= 0) return fast_outcome::done;
-  // The straightforward form reads every row and group of the list, all written before in
-  // this attempt: those reads raise no mark. Take this form only where that holds.
-  const uint32_t terms_in_list = uint32_t(term_count);
-  if (count_in > 16 || !marked(13, terms_in_list) || !marked(1, terms_in_list, uint32_t(count_in)))
-    return fast_outcome::not_taken;
-  std::vector<packed_term> terms;
-  if (!pack_rows(1, term_count, terms)) return fast_outcome::not_taken;
-  std::vector<std::vector<int32_t>> groups(size_t(count_in) + 1);
-  for (int32_t k = 0; k < term_count; ++k) {
-    uint16_t g = raw_word(13, uint32_t(k));
-    if (g != std::popcount(terms[size_t(k)].ones)) return fast_outcome::not_taken;
-    groups[g].push_back(k);
-  }
+namespace {
+
+// One combination of a pass: term k with its partner l, which has a 1 at input a.
+struct combination {
+  int32_t k, l;
+  int32_t a;
+};
+
+// Every combination of the list, in the order of the straightforward pass, to f (which
+// returns false to stop): a partner of term k in the next group has a 1 in the one input
+// where they differ, where k has a 0 or an "either" cell, and the same classes everywhere
+// else. False when stopped.
+template <typename F>
+bool each_combination(const std::vector<packed_term>& terms, const std::vector<std::vector<int32_t>>& groups, F f) {
+  const uint32_t terms_in_list = uint32_t(terms.size());
   // Terms by class pattern, in index order within a pattern: the pattern in the high half,
   // the term in the low half.
   std::vector<uint64_t> by_class(terms_in_list);
-  for (int32_t k = 0; k < term_count; ++k)
-    by_class[size_t(k)] = uint64_t(terms[size_t(k)].class_key()) << 32 | uint32_t(k);
+  for (uint32_t k = 0; k < terms_in_list; ++k) by_class[k] = uint64_t(terms[k].class_key()) << 32 | k;
   std::sort(by_class.begin(), by_class.end());
   auto class_of = [&by_class](size_t i) { return uint32_t(by_class[i] >> 32); };
   // Each pattern's first place in by_class; its terms run to the next pattern.
@@ -258,8 +260,6 @@ fast_outcome combine_pairs_fast(int32_t& made, bool listing, bool progress) {
     const size_t b = filter_bit(class_of(i));
     filter[b / 64] |= uint64_t(1) << (b % 64);
   }
-  deferred_new_terms.clear();
-  new_terms_deferred = true;
   occasional_poll poll;
   std::vector<uint64_t> partners;  // partner in the high half, input in the low half
   const uint32_t inputs = (1u << count_in) - 1;
@@ -281,19 +281,142 @@ fast_outcome combine_pairs_fast(int32_t& made, bool listing, bool progress) {
           partners.push_back(by_class[i] << 32 | uint32_t(a));
       }
       std::sort(partners.begin(), partners.end());
-      uint16_t ones = uint16_t(std::popcount(t.ones));
-      for (const uint64_t partner : partners) {
-        const int32_t l = int32_t(partner >> 32), a = int32_t(uint32_t(partner));
-        if (make_combination_fast(t, k, l, a, ones, made, listing, progress) == fast_outcome::done) continue;
-        // An index past its limit, or past the layout (only after an overflow): the
-        // accessors overflow, the pass ends here and nothing reads the new terms again.
-        if (!make_combination(k, l, a, ones, made, listing, progress)) {
-          stop_deferring_new_terms();
-          return fast_outcome::overflowed;
-        }
-        write_deferred_new_terms();  // the rows before it, should it ever go through
-      }
+      for (const uint64_t partner : partners)
+        if (!f(combination{k, int32_t(partner >> 32), int32_t(uint32_t(partner))})) return false;
     }
+  }
+  return true;
+}
+
+// The combinations of the last list combined, kept for an attempt that meets the same list
+// again (one whose pass outgrew a table is done again, from the same list, after the
+// restart): they follow from the list alone. Not kept past a size.
+struct combinations_of_list {
+  int32_t inputs = -1;
+  std::vector<packed_term> terms;
+  std::vector<combination> made;
+  std::vector<int32_t> highest;  // per combination: the highest term of it and those before
+  bool matches(const std::vector<packed_term>& list) const {
+    return inputs == count_in && terms.size() == list.size() &&
+           std::equal(terms.begin(), terms.end(), list.begin(),
+                      [](const packed_term& x, const packed_term& y) { return x.exact_key() == y.exact_key(); });
+  }
+};
+combinations_of_list last_combined;
+constexpr size_t most_combinations_kept = size_t(1) << 21;
+
+}  // namespace
+
+// The combinations of the last list combined, from the pass's first new term on, made at
+// once where none of them lists or shows progress: as make_combination_fast makes them one
+// by one where every one lies within the limits; else, where one passes a limit so that the
+// pass overflows there, the combinations before it only raise the marks (nothing reads what
+// they would write once the pass has overflowed) and that one is made through the
+// accessors. False, having done nothing, in any other case.
+bool make_all_at_once(int32_t& made, fast_outcome& outcome) {
+  const std::vector<combination>& all = last_combined.made;
+  const uint32_t inputs = uint32_t(count_in), first_row = uint32_t(made);
+  // The first combination that make_combination_fast would not make.
+  const uint32_t highest_term = std::min(limit_y[12], layout_y[12]);
+  size_t at = size_t(std::upper_bound(last_combined.highest.begin(), last_combined.highest.end(), int64_t(highest_term),
+                                      [](int64_t v, int32_t h) { return v < int64_t(h); }) -
+                     last_combined.highest.begin());
+  const uint32_t last_row = std::min({limit_y[10], layout_y[10], limit_y[4], layout_y[4]});
+  at = std::min(at, last_row < first_row ? size_t(0) : size_t(last_row - first_row) + 1);
+  if (inputs - 1 > std::min(limit_x[4], layout_x[4])) at = 0;
+  if (at >= all.size()) {
+    if (all.empty()) return false;
+    uint16_t* const marks = raw_row_for_write(12, 0);
+    deferred_new_terms.reserve(deferred_new_terms.size() + all.size());
+    for (const combination& c : all) {
+      marks[c.k] = marks[c.l] = 1;
+      const packed_term& t = last_combined.terms[size_t(c.k)];
+      const uint16_t bit = uint16_t(1u << c.a);
+      deferred_new_terms.push_back({{t.ones, uint16_t(t.zeros & ~bit), uint16_t(t.dashes | bit), uint16_t(t.dont_cares & ~bit)},
+                                    uint16_t(std::popcount(t.ones))});
+    }
+    made = int32_t(first_row + uint32_t(all.size()));
+    raise_y_mark(12, uint32_t(last_combined.highest.back()));
+    raise_y_mark(10, uint32_t(made) - 1);
+    raise_marks(4, uint32_t(made), inputs);
+    outcome = fast_outcome::done;
+    return true;
+  }
+  // It must pass a limit (not only the layout), so that its accessors overflow.
+  const combination& c = all[at];
+  const uint32_t row = first_row + uint32_t(at);
+  if (!(uint32_t(std::max(c.k, c.l)) > limit_y[12] || row > limit_y[10] || row > limit_y[4] || inputs - 1 > limit_x[4]))
+    return false;
+  poll_quit_key();
+  if (at > 0) {
+    raise_y_mark(12, uint32_t(last_combined.highest[at - 1]));
+    raise_y_mark(10, row - 1);
+    raise_marks(4, row, inputs);
+  }
+  made = int32_t(row);
+  const packed_term& t = last_combined.terms[size_t(c.k)];
+  make_combination(c.k, c.l, c.a, uint16_t(std::popcount(t.ones)), made, false, false);
+  stop_deferring_new_terms();
+  outcome = fast_outcome::overflowed;
+  return true;
+}
+
+// The same combinations in the same order, each term's partners found directly (or taken
+// from the last list combined, when it is this one).
+fast_outcome combine_pairs_fast(int32_t& made, bool listing, bool progress) {
+  if (term_count <= 0) return fast_outcome::done;
+  // The straightforward form reads every row and group of the list, all written before in
+  // this attempt: those reads raise no mark. Take this form only where that holds.
+  const uint32_t terms_in_list = uint32_t(term_count);
+  if (count_in > 16 || !marked(13, terms_in_list) || !marked(1, terms_in_list, uint32_t(count_in)))
+    return fast_outcome::not_taken;
+  std::vector<packed_term> terms;
+  if (!pack_rows(1, term_count, terms)) return fast_outcome::not_taken;
+  std::vector<std::vector<int32_t>> groups(size_t(count_in) + 1);
+  for (int32_t k = 0; k < term_count; ++k) {
+    uint16_t g = raw_word(13, uint32_t(k));
+    if (g != std::popcount(terms[size_t(k)].ones)) return fast_outcome::not_taken;
+    groups[g].push_back(k);
+  }
+  deferred_new_terms.clear();
+  new_terms_deferred = true;
+  // Makes one combination; false when it overflows (the pass ends there).
+  auto make = [&](const combination& c) {
+    const packed_term& t = terms[size_t(c.k)];
+    const uint16_t ones = uint16_t(std::popcount(t.ones));
+    if (make_combination_fast(t, c.k, c.l, c.a, ones, made, listing, progress) == fast_outcome::done) return true;
+    // An index past its limit, or past the layout (only after an overflow): the accessors
+    // overflow, the pass ends here and nothing reads the new terms again.
+    if (!make_combination(c.k, c.l, c.a, ones, made, listing, progress)) {
+      stop_deferring_new_terms();
+      return false;
+    }
+    write_deferred_new_terms();  // the rows before it, should it ever go through
+    return true;
+  };
+  if (!last_combined.matches(terms)) {
+    last_combined.inputs = -1;
+    last_combined.made.clear();
+    const bool all = each_combination(terms, groups, [](const combination& c) {
+      last_combined.made.push_back(c);
+      return last_combined.made.size() <= most_combinations_kept;
+    });
+    if (!all) {  // too many to keep: made as they are found
+      last_combined.made = {};
+      return each_combination(terms, groups, make) ? fast_outcome::done : fast_outcome::overflowed;
+    }
+    last_combined.inputs = count_in;
+    last_combined.terms = terms;
+    last_combined.highest.resize(last_combined.made.size());
+    int32_t highest = 0;
+    for (size_t i = 0; i < last_combined.made.size(); ++i)
+      last_combined.highest[i] = highest = std::max({highest, last_combined.made[i].k, last_combined.made[i].l});
+  }
+  if (fast_outcome outcome; !listing && !progress && make_all_at_once(made, outcome)) return outcome;
+  occasional_poll poll;
+  for (const combination& c : last_combined.made) {
+    poll();
+    if (!make(c)) return fast_outcome::overflowed;
   }
   return fast_outcome::done;
 }

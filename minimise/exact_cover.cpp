@@ -47,6 +47,15 @@ inline bool any_and(const bits& a, const bits& b) {
   return false;
 }
 
+// The set bits of a & mask folded into one word: where a & mask is a subset of b & mask,
+// the fold of a is a subset of the fold of b, so a bit of the one missing in the other
+// shows at once that it is not.
+inline uint64_t fold_within(const bits& a, const bits& mask) {
+  uint64_t f = 0;
+  for (size_t w = 0; w < a.size(); ++w) f |= a[w] & mask[w];
+  return f;
+}
+
 // Whether a & mask is a subset of b.
 inline bool subset_within(const bits& a, const bits& b, const bits& mask) {
   for (size_t w = 0; w < a.size(); ++w)
@@ -96,6 +105,8 @@ struct node {
 // no column left.
 bool reduce(const problem& p, node& n, std::vector<int>& taken) {
   std::vector<int> row_size(p.row_columns.size()), column_size(p.column_rows.size());
+  // The folds of the rows' allowed columns and of the columns' open rows (fold_within).
+  std::vector<uint64_t> row_fold(p.row_columns.size()), column_fold(p.column_rows.size());
   // row_size holds the allowed columns of every open row throughout: a forced column closes
   // every row it covers, and a dropped column takes one from each open row it covers.
   for_each(n.rows, [&](int r) { row_size[size_t(r)] = count_and(p.row_columns[r], n.columns); });
@@ -126,6 +137,7 @@ bool reduce(const problem& p, node& n, std::vector<int>& taken) {
     for_each(n.columns, [&](int c) { column_size[size_t(c)] = count_and(p.column_rows[c], n.rows); });
     // A row that holds all the columns of another row is covered whenever that one is. The
     // rows to compare with share the other row's rarest column.
+    for_each(n.rows, [&](int r) { row_fold[size_t(r)] = fold_within(p.row_columns[r], n.columns); });
     for_each(n.rows, [&](int r1) {
       if (!test(n.rows, r1)) return;
       int rarest = -1;
@@ -137,13 +149,17 @@ bool reduce(const problem& p, node& n, std::vector<int>& taken) {
         if (r2 == r1) return;
         if (row_size[size_t(r2)] < row_size[size_t(r1)] || (row_size[size_t(r2)] == row_size[size_t(r1)] && r2 < r1))
           return;
-        if (subset_within(p.row_columns[r1], p.row_columns[r2], n.columns)) {
+        if ((row_fold[size_t(r1)] & ~row_fold[size_t(r2)]) == 0 &&
+            subset_within(p.row_columns[r1], p.row_columns[r2], n.columns)) {
           clear(n.rows, r2);
           changed = true;
         }
       });
     });
-    for_each(n.columns, [&](int c) { column_size[size_t(c)] = count_and(p.column_rows[c], n.rows); });
+    for_each(n.columns, [&](int c) {
+      column_size[size_t(c)] = count_and(p.column_rows[c], n.rows);
+      column_fold[size_t(c)] = fold_within(p.column_rows[c], n.rows);
+    });
     // A column whose rows another column covers too is not needed; nor is one that covers
     // nothing. The columns to compare with share its row with the fewest columns.
     for_each(n.columns, [&](int c2) {
@@ -166,7 +182,8 @@ bool reduce(const problem& p, node& n, std::vector<int>& taken) {
         if (column_size[size_t(c1)] < column_size[size_t(c2)] ||
             (column_size[size_t(c1)] == column_size[size_t(c2)] && c1 > c2))
           return false;
-        return subset_within(p.column_rows[c2], p.column_rows[c1], n.rows);
+        return (column_fold[size_t(c2)] & ~column_fold[size_t(c1)]) == 0 &&
+               subset_within(p.column_rows[c2], p.column_rows[c1], n.rows);
       });
       if (dominated) {
         clear(n.columns, c2);
@@ -201,6 +218,44 @@ int lower_bound(const problem& p, const node& n) {
 // cover. reduced[c] receives 1 - u(c) for the best u found.
 std::vector<int> guided_cover(const problem& p, node n, const std::vector<double>& reduced);
 
+// For every column i of a flat array of members (those of column i at start[i] ..
+// start[i + 1] - 1): 1 less the u of each of its members, subtracted in order. Four columns
+// are summed side by side, each in its own order, so that the sums do not wait on one
+// another; every sum is the one a column-by-column loop makes.
+void column_slacks(const std::vector<int>& start, const std::vector<int>& members, const std::vector<double>& u,
+                   std::vector<double>& slack) {
+  const size_t columns = start.size() - 1;
+  slack.resize(columns);
+  const int* m = members.data();
+  const double* v = u.data();
+  size_t i = 0;
+  for (; i + 4 <= columns; i += 4) {
+    int k0 = start[i], k1 = start[i + 1], k2 = start[i + 2], k3 = start[i + 3];
+    const int e0 = k1, e1 = k2, e2 = k3, e3 = start[i + 4];
+    const int common = std::min(std::min(e0 - k0, e1 - k1), std::min(e2 - k2, e3 - k3));
+    double s0 = 1, s1 = 1, s2 = 1, s3 = 1;
+    for (int j = 0; j < common; ++j) {
+      s0 -= v[m[k0++]];
+      s1 -= v[m[k1++]];
+      s2 -= v[m[k2++]];
+      s3 -= v[m[k3++]];
+    }
+    for (; k0 < e0; ++k0) s0 -= v[m[k0]];
+    for (; k1 < e1; ++k1) s1 -= v[m[k1]];
+    for (; k2 < e2; ++k2) s2 -= v[m[k2]];
+    for (; k3 < e3; ++k3) s3 -= v[m[k3]];
+    slack[i] = s0;
+    slack[i + 1] = s1;
+    slack[i + 2] = s2;
+    slack[i + 3] = s3;
+  }
+  for (; i < columns; ++i) {
+    double s = 1;
+    for (int k = start[i]; k < start[i + 1]; ++k) s -= v[m[k]];
+    slack[i] = s;
+  }
+}
+
 // covers, when given, receives the smallest cover that guided_cover finds from the
 // multipliers met along the way (every 250th of them).
 double lagrangian_bound(const problem& p, const node& n, std::vector<double>& u, size_t limit,
@@ -223,12 +278,13 @@ double lagrangian_bound(const problem& p, const node& n, std::vector<double>& u,
   int stale = 0;
   std::vector<double> g(p.row_columns.size());
   std::vector<char> chosen(columns.size());
+  std::vector<double> slack;
   for (int it = 0; it < iterations; ++it) {
     double value = 0;
     for (int r : rows) value += u[size_t(r)];
+    column_slacks(start, members, u, slack);
     for (size_t i = 0; i < columns.size(); ++i) {
-      double s = 1;
-      for (int k = start[i]; k < start[i + 1]; ++k) s -= u[size_t(members[size_t(k)])];
+      const double s = slack[i];
       chosen[i] = s < 0;
       if (s < 0) value += s;
     }
@@ -243,11 +299,7 @@ double lagrangian_bound(const problem& p, const node& n, std::vector<double>& u,
     }
     if (covers != nullptr && it % 250 == 0) {
       std::vector<double> costs(p.column_rows.size(), 0);
-      for (size_t i = 0; i < columns.size(); ++i) {
-        double s = 1;
-        for (int k = start[i]; k < start[i + 1]; ++k) s -= u[size_t(members[size_t(k)])];
-        costs[size_t(columns[i])] = s;
-      }
+      for (size_t i = 0; i < columns.size(); ++i) costs[size_t(columns[i])] = slack[i];
       std::vector<int> cover = guided_cover(p, n, costs);
       if (covers->empty() || cover.size() < covers->size()) *covers = cover;
       if (cover.size() < limit) limit = cover.size();
@@ -269,11 +321,8 @@ double lagrangian_bound(const problem& p, const node& n, std::vector<double>& u,
   }
   u = best_u;
   reduced.assign(p.column_rows.size(), 0);
-  for (size_t i = 0; i < columns.size(); ++i) {
-    double s = 1;
-    for (int k = start[i]; k < start[i + 1]; ++k) s -= u[size_t(members[size_t(k)])];
-    reduced[size_t(columns[i])] = s;
-  }
+  column_slacks(start, members, u, slack);
+  for (size_t i = 0; i < columns.size(); ++i) reduced[size_t(columns[i])] = slack[i];
   return best;
 }
 
