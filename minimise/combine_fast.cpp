@@ -469,6 +469,34 @@ fast_outcome mark_duplicates_fast(int32_t made) {
   return fast_outcome::done;
 }
 
+namespace {
+
+// The next list outgrows DB13 or DB01: the straightforward form copies the terms before the
+// first that passes a limit (nothing reads them once the pass has overflowed: only their
+// marks are raised here) and overflows on that one's writes, made here through the
+// accessors. Its reads (of DB12, DB10 and DB04) are all of marked positions.
+fast_outcome show_overflowing_next_list(uint32_t new_terms) {
+  const uint32_t inputs = uint32_t(count_in);
+  uint32_t t = 0, d = 0;
+  for (; d < new_terms; ++d) {
+    if (raw_word(12, d) != 0) continue;
+    if (t > limit_y[13] || t > limit_y[1] || inputs - 1 > limit_x[1]) break;
+    // Within the limits but past the layout (after an overflow): left to that form.
+    if (t > layout_y[13] || t > layout_y[1] || inputs - 1 > layout_x[1]) return fast_outcome::not_taken;
+    ++t;
+  }
+  if (d == new_terms) return fast_outcome::not_taken;
+  poll_quit_key();
+  raise_marks(13, t);
+  raise_marks(1, t, inputs);
+  // What the overflowing term's writes would put there is never read.
+  db13_put(t, 0);
+  for (uint32_t m = 0; m < inputs; ++m) db01_put(m, t, 0);
+  return fast_outcome::overflowed;
+}
+
+}  // namespace
+
 fast_outcome make_next_list_fast(int32_t made) {
   if (overflow_flag) return fast_outcome::not_taken;
   if (made <= 0) {
@@ -480,8 +508,8 @@ fast_outcome make_next_list_fast(int32_t made) {
     return fast_outcome::not_taken;
   uint32_t unique = 0;
   for (uint32_t d = 0; d < new_terms; ++d) unique += raw_word(12, d) == 0;
-  if (!within_limits(13, unique) || !within_limits(1, unique, inputs)) return fast_outcome::not_taken;
   if (new_terms_deferred && deferred_new_terms.size() != new_terms) return fast_outcome::not_taken;
+  if (!within_limits(13, unique) || !within_limits(1, unique, inputs)) return show_overflowing_next_list(new_terms);
   uint32_t t = 0;
   for (uint32_t d = 0; d < new_terms; ++d) {
     if (raw_word(12, d) != 0) continue;
