@@ -364,8 +364,38 @@ struct bit_row_search {
 
 }  // namespace
 
+namespace {
+
+// The reduced chart has more rows than DB21 holds, and nothing has overflowed yet. The
+// straightforward level search makes the combinations of level 1 and, for the first, sums
+// every row into DB21: those sums overflow at each row past the limit in force (the limit
+// then grows to twice the row), and the last rows, past the layout, read back 0, so that
+// the combination is no cover and nothing is examined; the next combination's loop head
+// stops the pass (or, with a single combination, the level search ends there). Its other
+// reads (DB06, DB07) are of marked positions within the limits.
+fast_outcome show_overflowing_row_sums(int32_t& terms) {
+  if (overflow_flag || search.rows < 1 || search.columns < 1 || search.others > widest_mask) return fast_outcome::not_taken;
+  const uint32_t rows = uint32_t(search.rows);
+  if (rows - 1 <= limit_y[21] || limit_y[21] != layout_y[21] || !marked(6, rows, uint32_t(search.others)))
+    return fast_outcome::not_taken;
+  fast_or_straightforward([] { return make_combinations_fast(search.columns, 1); },
+                          [] { make_combinations(search.columns, 1); });
+  if (combination_count == 0) return fast_outcome::done;  // no combination: the search ends
+  if (!loop_head("10", 0, combination_count)) return fast_outcome::overflowed;
+  const uint32_t mask = db07_get(0);
+  show_overflowing_writes_1d(21, rows);
+  terms = search.columns + search.essential - int32_t(std::popcount(mask));
+  if (combination_count > 1) {
+    loop_head("10", 1, combination_count);
+    return fast_outcome::overflowed;
+  }
+  return fast_outcome::done;
+}
+
+}  // namespace
+
 fast_outcome try_levels_fast(int32_t& terms) {
-  if (!bit_row_search::applies()) return fast_outcome::not_taken;
+  if (!bit_row_search::applies()) return show_overflowing_row_sums(terms);
   bit_row_search s;
   s.load_rows();
   return s.run(terms);
