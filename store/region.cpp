@@ -1,22 +1,43 @@
 #include "store/region.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "store/raw.h"
+
+namespace {
+
+// n words copied; short runs (a row of a few columns) without a call.
+inline void copy_words(uint16_t* __restrict to, const uint16_t* __restrict from, size_t n) {
+  if (n > 16) {
+    std::memcpy(to, from, n * 2);
+    return;
+  }
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) std::memcpy(to + i, from + i, 8);
+  if (i + 2 <= n) {
+    std::memcpy(to + i, from + i, 4);
+    i += 2;
+  }
+  if (i < n) to[i] = from[i];
+}
+
+}  // namespace
 
 table_region copy_region(int t, uint32_t rows, uint32_t columns, std::vector<uint16_t>&& storage) {
   table_region region{t, rows, columns, std::move(storage)};
   region.words.clear();
   if (!within_limits(t, rows, columns)) return region;  // nothing to copy from
-  region.words.reserve(size_t(rows) * columns);
-  for (uint32_t r = 0; r < rows; ++r) {
-    if (is_two_dimensional(t)) {
-      const uint16_t* row = raw_row(t, r);
-      region.words.insert(region.words.end(), row, row + columns);
-    } else {
-      region.words.push_back(raw_word(t, r));
-    }
+  if (!is_two_dimensional(t)) columns = 1;
+  region.words.resize(size_t(rows) * columns);
+  uint16_t* to = region.words.data();
+  if (!is_two_dimensional(t) || columns == layout_row_words[t]) {  // one run of words
+    if (rows > 0) std::memcpy(to, raw_row(t, 0), size_t(rows) * columns * 2);
+    return region;
   }
+  const uint16_t* from = raw_row(t, 0);
+  const size_t row_words = layout_row_words[t];
+  for (uint32_t r = 0; r < rows; ++r, to += columns, from += row_words) copy_words(to, from, columns);
   return region;
 }
 
@@ -24,12 +45,13 @@ bool put_back(const table_region& region) {
   const int t = region.table;
   if (region.words.size() != size_t(region.rows) * region.columns || !within_limits(t, region.rows, region.columns))
     return false;
-  for (uint32_t r = 0; r < region.rows; ++r) {
-    if (is_two_dimensional(t))
-      std::copy_n(region.words.begin() + ptrdiff_t(size_t(r) * region.columns), region.columns,
-                  raw_row_for_write(t, r));
-    else
-      set_raw_word(t, r, region.words[r]);
+  const uint16_t* from = region.words.data();
+  if (!is_two_dimensional(t) || region.columns == layout_row_words[t]) {  // one run of words
+    if (!region.words.empty()) std::memcpy(raw_row_for_write(t, 0), from, region.words.size() * 2);
+    return true;
   }
+  uint16_t* to = raw_row_for_write(t, 0);
+  const size_t row_words = layout_row_words[t], columns = region.columns;
+  for (uint32_t r = 0; r < region.rows; ++r, to += row_words, from += columns) copy_words(to, from, columns);
   return true;
 }
