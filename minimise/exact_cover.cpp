@@ -87,6 +87,17 @@ inline bool any_of_and(const bits& a, const bits& b, F f) {
   return false;
 }
 
+// A 64 x 64 block of bits transposed: bit j of word i goes to bit i of word j.
+void transpose_64(uint64_t a[64]) {
+  uint64_t m = 0x00000000FFFFFFFFull;
+  for (int j = 32; j != 0; j >>= 1, m ^= m << j)
+    for (int k = 0; k < 64; k = ((k | j) + 1) & ~j) {
+      const uint64_t t = ((a[k] >> j) ^ a[k | j]) & m;
+      a[k] ^= t << j;
+      a[k | j] ^= t;
+    }
+}
+
 struct problem {
   std::vector<bits> row_columns;  // per row: the columns covering it
   std::vector<bits> column_rows;  // per column: the rows it covers
@@ -541,13 +552,19 @@ std::vector<int> minimum_cover(std::vector<bits> covering, int columns, void (*s
   p.column_words = (size_t(columns) + 63) / 64;
   p.step = step;
   p.column_rows.assign(size_t(columns), bits(p.row_words, 0));
-  // The columns of every row as given (those below `columns`), and the transpose.
-  for (size_t r = 0; r < covering.size(); ++r) {
-    bits& row = covering[r];
+  // The columns of every row as given (those below `columns`), and the transpose, 64 rows
+  // by 64 columns at a time.
+  for (bits& row : covering) {
     row.resize(p.column_words, 0);
     if (columns % 64 != 0 && !row.empty()) row.back() &= (uint64_t(1) << (columns % 64)) - 1;
-    for_each(row, [&](int c) { set(p.column_rows[size_t(c)], int(r)); });
   }
+  for (size_t rw = 0; rw < p.row_words; ++rw)
+    for (size_t cw = 0; cw < p.column_words; ++cw) {
+      uint64_t block[64] = {};
+      for (size_t i = 0; i < 64 && rw * 64 + i < covering.size(); ++i) block[i] = covering[rw * 64 + i][cw];
+      transpose_64(block);
+      for (size_t j = 0; j < 64 && cw * 64 + j < size_t(columns); ++j) p.column_rows[cw * 64 + j][rw] = block[j];
+    }
   p.row_columns = std::move(covering);
   node root{bits(p.row_words, 0), bits(p.column_words, 0)};
   for (size_t r = 0; r < p.row_columns.size(); ++r) set(root.rows, int(r));
