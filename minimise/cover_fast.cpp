@@ -204,9 +204,12 @@ struct bit_row_search {
           if (row[c]) row_bits[size_t(r)] |= uint32_t(1) << c;
       }
     }
-    narrow_rows_first = row_bits;
-    std::stable_sort(narrow_rows_first.begin(), narrow_rows_first.end(),
-                     [](uint32_t a, uint32_t b) { return std::popcount(a) < std::popcount(b); });
+    // By the count of columns, in row order among equals (a counting sort).
+    size_t starts[34] = {};
+    for (uint32_t bits : row_bits) ++starts[std::popcount(bits) + 1];
+    for (size_t k = 1; k < 34; ++k) starts[k] += starts[k - 1];
+    narrow_rows_first.resize(row_bits.size());
+    for (uint32_t bits : row_bits) narrow_rows_first[starts[std::popcount(bits)]++] = bits;
     rows_ending_at.assign(size_t(std::max(search.others, 1)), {});
     for (uint32_t bits : row_bits) {
       if (bits == 0)
