@@ -149,13 +149,13 @@ fast_outcome read_reduced_chart_fast(reduced_chart& covering) {
   if (reduced_chart_deferred) {
     const reduced_columns columns;
     const reduced_row_bits rows(columns);
-    each_reduced_row([&](int32_t r, int32_t m) { rows.add(m, covering[size_t(r)].data()); });
+    each_reduced_row([&](int32_t r, int32_t m) { rows.add(m, covering.row(size_t(r))); });
     return fast_outcome::done;
   }
   for (int32_t r = 0; r < search.rows; ++r) {
     const uint16_t* row = raw_row(6, uint32_t(r));
     for (int32_t c = 0; c < search.columns; ++c)
-      if (row[c]) covering[size_t(r)][size_t(c) / 64] |= uint64_t(1) << (c % 64);
+      if (row[c]) covering.row(size_t(r))[size_t(c) / 64] |= uint64_t(1) << (c % 64);
   }
   return fast_outcome::done;
 }

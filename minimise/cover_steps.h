@@ -7,6 +7,7 @@
 
 #include "common/console.h"
 #include "common/fast_paths.h"
+#include "minimise/exact_cover.h"
 
 /// The state of one search, set at the start of pass 9.
 struct cover_search {
@@ -47,9 +48,9 @@ void write_deferred_reduced_chart();
 bool try_levels(int32_t& terms);
 fast_outcome try_levels_fast(int32_t& terms);
 
-/// The reduced chart as bit sets, for the exact search: bit c of covering[r] is set when
-/// column c covers row r.
-using reduced_chart = std::vector<std::vector<uint64_t>>;
+/// The reduced chart as bit sets, for the exact search: bit c of row r is set when column c
+/// covers row r.
+using reduced_chart = bit_matrix;
 void read_reduced_chart(reduced_chart& covering);
 fast_outcome read_reduced_chart_fast(reduced_chart& covering);
 

@@ -104,7 +104,7 @@ TEST(DeferredReducedChart, WrittenOutAsTheStraightforwardPassLeavesIt) {
     const cover_search want_search = search;
     const std::vector<uint32_t> want_y(y_used, y_used + table_count), want_x(x_used, x_used + table_count);
     const std::vector<uint16_t> want = reduced_rows();
-    reduced_chart want_covering(size_t(search.rows), std::vector<uint64_t>((size_t(search.columns) + 63) / 64));
+    reduced_chart want_covering(size_t(search.rows), (size_t(search.columns) + 63) / 64);
     read_reduced_chart(want_covering);
 
     load_primes_chart(primes);
@@ -114,7 +114,7 @@ TEST(DeferredReducedChart, WrittenOutAsTheStraightforwardPassLeavesIt) {
     EXPECT_EQ(search.columns, want_search.columns);
     EXPECT_EQ(std::vector<uint32_t>(y_used, y_used + table_count), want_y);
     EXPECT_EQ(std::vector<uint32_t>(x_used, x_used + table_count), want_x);
-    reduced_chart covering(size_t(search.rows), std::vector<uint64_t>((size_t(search.columns) + 63) / 64));
+    reduced_chart covering(size_t(search.rows), (size_t(search.columns) + 63) / 64);
     ASSERT_EQ(read_reduced_chart_fast(covering), fast_outcome::done);
     EXPECT_EQ(covering, want_covering);
     write_deferred_reduced_chart();

@@ -35,13 +35,17 @@ inline bool test(const bits& b, int i) { return b[size_t(i) >> 6] >> (i & 63) & 
 inline void set(bits& b, int i) { b[size_t(i) >> 6] |= uint64_t(1) << (i & 63); }
 inline void clear(bits& b, int i) { b[size_t(i) >> 6] &= ~(uint64_t(1) << (i & 63)); }
 
-inline int count_and(const bits& a, const bits& b) {
+// The bit sets a and b below are words indexed from 0 with size() words: a row of the
+// problem (row_view) or bits.
+template <class A, class B>
+inline int count_and(const A& a, const B& b) {
   int n = 0;
   for (size_t w = 0; w < a.size(); ++w) n += std::popcount(a[w] & b[w]);
   return n;
 }
 
-inline bool any_and(const bits& a, const bits& b) {
+template <class A, class B>
+inline bool any_and(const A& a, const B& b) {
   for (size_t w = 0; w < a.size(); ++w)
     if (a[w] & b[w]) return true;
   return false;
@@ -50,14 +54,16 @@ inline bool any_and(const bits& a, const bits& b) {
 // The set bits of a & mask folded into one word: where a & mask is a subset of b & mask,
 // the fold of a is a subset of the fold of b, so a bit of the one missing in the other
 // shows at once that it is not.
-inline uint64_t fold_within(const bits& a, const bits& mask) {
+template <class A>
+inline uint64_t fold_within(const A& a, const bits& mask) {
   uint64_t f = 0;
   for (size_t w = 0; w < a.size(); ++w) f |= a[w] & mask[w];
   return f;
 }
 
 // Whether a & mask is a subset of b.
-inline bool subset_within(const bits& a, const bits& b, const bits& mask) {
+template <class A, class B>
+inline bool subset_within(const A& a, const B& b, const bits& mask) {
   for (size_t w = 0; w < a.size(); ++w)
     if (a[w] & mask[w] & ~b[w]) return false;
   return true;
@@ -71,16 +77,16 @@ inline void for_each(const bits& b, F f) {
 
 // f(i) for every i set in both a and b, in increasing order (the words are read as the walk
 // comes to them).
-template <typename F>
-inline void for_each_and(const bits& a, const bits& b, F f) {
+template <class A, typename F>
+inline void for_each_and(const A& a, const bits& b, F f) {
   for (size_t w = 0; w < a.size(); ++w)
     for (uint64_t v = a[w] & b[w]; v; v &= v - 1) f(int(w * 64) + std::countr_zero(v));
 }
 
 // Whether f(i) holds for some i set in both a and b, tried in increasing order up to the
 // first that holds.
-template <typename F>
-inline bool any_of_and(const bits& a, const bits& b, F f) {
+template <class A, typename F>
+inline bool any_of_and(const A& a, const bits& b, F f) {
   for (size_t w = 0; w < a.size(); ++w)
     for (uint64_t v = a[w] & b[w]; v; v &= v - 1)
       if (f(int(w * 64) + std::countr_zero(v))) return true;
@@ -98,8 +104,18 @@ void transpose_64(uint64_t a[64]) {
     }
 }
 
+// A row of the problem's matrix, read in place.
+struct row_view {
+  const uint64_t* words;
+  size_t count;
+  uint64_t operator[](size_t w) const { return words[w]; }
+  size_t size() const { return count; }
+};
+
 struct problem {
-  std::vector<bits> row_columns;  // per row: the columns covering it
+  bit_matrix row_columns;  // per row: the columns covering it
+  row_view row(size_t r) const { return {row_columns.row(r), row_columns.words}; }
+  size_t rows() const { return row_columns.rows; }
   std::vector<bits> column_rows;  // per column: the rows it covers
   size_t row_words;
   size_t column_words;
@@ -115,12 +131,12 @@ struct node {
 // Reduces the node; the forced columns are appended to taken. False when some open row has
 // no column left.
 bool reduce(const problem& p, node& n, std::vector<int>& taken) {
-  std::vector<int> row_size(p.row_columns.size()), column_size(p.column_rows.size());
+  std::vector<int> row_size(p.rows()), column_size(p.column_rows.size());
   // The folds of the rows' allowed columns and of the columns' open rows (fold_within).
-  std::vector<uint64_t> row_fold(p.row_columns.size()), column_fold(p.column_rows.size());
+  std::vector<uint64_t> row_fold(p.rows()), column_fold(p.column_rows.size());
   // row_size holds the allowed columns of every open row throughout: a forced column closes
   // every row it covers, and a dropped column takes one from each open row it covers.
-  for_each(n.rows, [&](int r) { row_size[size_t(r)] = count_and(p.row_columns[r], n.columns); });
+  for_each(n.rows, [&](int r) { row_size[size_t(r)] = count_and(p.row(size_t(r)), n.columns); });
   for (bool changed = true; changed;) {
     changed = false;
     // Forced columns.
@@ -135,7 +151,7 @@ bool reduce(const problem& p, node& n, std::vector<int>& taken) {
         } else if (k == 1) {
           int c = -1;
           for (size_t w = 0; w < n.columns.size() && c < 0; ++w)
-            if (uint64_t v = p.row_columns[r][w] & n.columns[w]) c = int(w * 64) + std::countr_zero(v);
+            if (uint64_t v = p.row(size_t(r))[w] & n.columns[w]) c = int(w * 64) + std::countr_zero(v);
           taken.push_back(c);
           clear(n.columns, c);
           for (size_t w = 0; w < n.rows.size(); ++w) n.rows[w] &= ~p.column_rows[c][w];
@@ -148,11 +164,11 @@ bool reduce(const problem& p, node& n, std::vector<int>& taken) {
     for_each(n.columns, [&](int c) { column_size[size_t(c)] = count_and(p.column_rows[c], n.rows); });
     // A row that holds all the columns of another row is covered whenever that one is. The
     // rows to compare with share the other row's rarest column.
-    for_each(n.rows, [&](int r) { row_fold[size_t(r)] = fold_within(p.row_columns[r], n.columns); });
+    for_each(n.rows, [&](int r) { row_fold[size_t(r)] = fold_within(p.row(size_t(r)), n.columns); });
     for_each(n.rows, [&](int r1) {
       if (!test(n.rows, r1)) return;
       int rarest = -1;
-      for_each_and(p.row_columns[r1], n.columns, [&](int c) {
+      for_each_and(p.row(size_t(r1)), n.columns, [&](int c) {
         if (rarest < 0 || column_size[size_t(c)] < column_size[size_t(rarest)]) rarest = c;
       });
       // Only the row met is ever dropped here, so the open rows of a word may be read once.
@@ -161,7 +177,7 @@ bool reduce(const problem& p, node& n, std::vector<int>& taken) {
         if (row_size[size_t(r2)] < row_size[size_t(r1)] || (row_size[size_t(r2)] == row_size[size_t(r1)] && r2 < r1))
           return;
         if ((row_fold[size_t(r1)] & ~row_fold[size_t(r2)]) == 0 &&
-            subset_within(p.row_columns[r1], p.row_columns[r2], n.columns)) {
+            subset_within(p.row(size_t(r1)), p.row(size_t(r2)), n.columns)) {
           clear(n.rows, r2);
           changed = true;
         }
@@ -188,7 +204,7 @@ bool reduce(const problem& p, node& n, std::vector<int>& taken) {
           narrowest_size = k;
         }
       });
-      const bool dominated = any_of_and(p.row_columns[narrowest], n.columns, [&](int c1) {
+      const bool dominated = any_of_and(p.row(size_t(narrowest)), n.columns, [&](int c1) {
         if (c1 == c2) return false;
         if (column_size[size_t(c1)] < column_size[size_t(c2)] ||
             (column_size[size_t(c1)] == column_size[size_t(c2)] && c1 > c2))
@@ -209,15 +225,15 @@ bool reduce(const problem& p, node& n, std::vector<int>& taken) {
 // Rows pairwise without a shared column: each needs a column of its own.
 int lower_bound(const problem& p, const node& n) {
   std::vector<std::pair<int, int>> by_size;
-  for_each(n.rows, [&](int r) { by_size.push_back({count_and(p.row_columns[r], n.columns), r}); });
+  for_each(n.rows, [&](int r) { by_size.push_back({count_and(p.row(size_t(r)), n.columns), r}); });
   std::sort(by_size.begin(), by_size.end());
   bits used(p.column_words, 0);
   int bound = 0;
   for (auto [size, r] : by_size) {
     (void)size;
-    if (any_and(p.row_columns[r], used)) continue;
+    if (any_and(p.row(size_t(r)), used)) continue;
     ++bound;
-    for (size_t w = 0; w < used.size(); ++w) used[w] |= p.row_columns[r][w] & n.columns[w];
+    for (size_t w = 0; w < used.size(); ++w) used[w] |= p.row(size_t(r))[w] & n.columns[w];
   }
   return bound;
 }
@@ -287,7 +303,7 @@ double lagrangian_bound(const problem& p, const node& n, std::vector<double>& u,
   double best = -1;
   double lambda = 2.0;
   int stale = 0;
-  std::vector<double> g(p.row_columns.size());
+  std::vector<double> g(p.rows());
   std::vector<char> chosen(columns.size());
   std::vector<double> slack;
   for (int it = 0; it < iterations; ++it) {
@@ -382,7 +398,7 @@ std::vector<int> guided_cover(const problem& p, node n, const std::vector<double
     if (best < 0) break;
     take_column(p, n, best, chosen);
   }
-  std::vector<int> cover_count(p.row_columns.size(), 0);
+  std::vector<int> cover_count(p.rows(), 0);
   for (int c : chosen) for_each(p.column_rows[c], [&](int r) { ++cover_count[size_t(r)]; });
   std::stable_sort(chosen.begin(), chosen.end(),
                    [&](int a, int b) { return reduced[size_t(a)] > reduced[size_t(b)]; });
@@ -417,7 +433,7 @@ std::vector<bits> blocks_of(const problem& p, const node& n) {
       queue.pop_back();
       bits fresh(p.column_words);
       for (size_t w = 0; w < fresh.size(); ++w) {
-        fresh[w] = p.row_columns[r][w] & n.columns[w] & ~reach[w];
+        fresh[w] = p.row(size_t(r))[w] & n.columns[w] & ~reach[w];
         reach[w] |= fresh[w];
       }
       for_each(fresh, [&](int c) {
@@ -489,7 +505,7 @@ answer solve_block(const problem& p, const node& n, size_t limit, std::vector<do
   // Branch on the row with the fewest columns (the lowest row among equals).
   int row = -1, row_size = 0;
   for_each(n.rows, [&](int r) {
-    int k = count_and(p.row_columns[r], n.columns);
+    int k = count_and(p.row(size_t(r)), n.columns);
     if (row < 0 || k < row_size) {
       row = r;
       row_size = k;
@@ -498,7 +514,7 @@ answer solve_block(const problem& p, const node& n, size_t limit, std::vector<do
   // Its columns, the ones of least reduced cost first.
   std::vector<std::pair<double, int>> candidates;
   for (size_t w = 0; w < n.columns.size(); ++w)
-    for (uint64_t v = p.row_columns[row][w] & n.columns[w]; v; v &= v - 1) {
+    for (uint64_t v = p.row(size_t(row))[w] & n.columns[w]; v; v &= v - 1) {
       int c = int(w * 64) + std::countr_zero(v);
       candidates.push_back({reduced[size_t(c)], c});
     }
@@ -546,37 +562,43 @@ answer solve(const problem& p, node n, size_t limit, std::vector<double> u, int 
 
 }  // namespace
 
-std::vector<int> minimum_cover(std::vector<bits> covering, int columns, void (*step)()) {
+std::vector<int> minimum_cover(bit_matrix covering, int columns, void (*step)()) {
   problem p;
-  p.row_words = (covering.size() + 63) / 64;
+  p.row_words = (covering.rows + 63) / 64;
   p.column_words = (size_t(columns) + 63) / 64;
   p.step = step;
   p.column_rows.assign(size_t(columns), bits(p.row_words, 0));
   // The columns of every row as given (those below `columns`), and the transpose, 64 rows
   // by 64 columns at a time.
-  for (bits& row : covering) {
-    row.resize(p.column_words, 0);
-    if (columns % 64 != 0 && !row.empty()) row.back() &= (uint64_t(1) << (columns % 64)) - 1;
-  }
+  if (columns % 64 != 0)
+    for (size_t r = 0; r < covering.rows; ++r) covering.row(r)[p.column_words - 1] &= (uint64_t(1) << (columns % 64)) - 1;
   for (size_t rw = 0; rw < p.row_words; ++rw)
     for (size_t cw = 0; cw < p.column_words; ++cw) {
       uint64_t block[64] = {};
-      for (size_t i = 0; i < 64 && rw * 64 + i < covering.size(); ++i) block[i] = covering[rw * 64 + i][cw];
+      for (size_t i = 0; i < 64 && rw * 64 + i < covering.rows; ++i) block[i] = covering.row(rw * 64 + i)[cw];
       transpose_64(block);
       for (size_t j = 0; j < 64 && cw * 64 + j < size_t(columns); ++j) p.column_rows[cw * 64 + j][rw] = block[j];
     }
   p.row_columns = std::move(covering);
   node root{bits(p.row_words, 0), bits(p.column_words, 0)};
-  for (size_t r = 0; r < p.row_columns.size(); ++r) set(root.rows, int(r));
+  for (size_t r = 0; r < p.rows(); ++r) set(root.rows, int(r));
   for (int c = 0; c < columns; ++c) set(root.columns, c);
   // Start every row's multiplier at the share it would have if each of its columns had to
   // pay for it evenly.
-  std::vector<double> u(p.row_columns.size(), 0);
-  for (size_t r = 0; r < p.row_columns.size(); ++r) {
-    int k = count_and(p.row_columns[r], root.columns);
+  std::vector<double> u(p.rows(), 0);
+  for (size_t r = 0; r < p.rows(); ++r) {
+    int k = count_and(p.row(size_t(r)), root.columns);
     u[r] = k > 0 ? 1.0 / k : 0;
   }
   answer a = solve(p, root, size_t(columns) + 1, u, 0);
   std::sort(a.columns.begin(), a.columns.end());
   return a.columns;
+}
+
+std::vector<int> minimum_cover(const std::vector<std::vector<uint64_t>>& covering, int columns, void (*step)()) {
+  const size_t words = (size_t(columns) + 63) / 64;
+  bit_matrix packed(covering.size(), words);
+  for (size_t r = 0; r < covering.size(); ++r)
+    std::copy_n(covering[r].begin(), std::min(covering[r].size(), words), packed.row(r));
+  return minimum_cover(std::move(packed), columns, step);
 }
