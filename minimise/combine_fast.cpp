@@ -178,6 +178,8 @@ fast_outcome make_combination_fast(const packed_term& k_cells, int32_t k, int32_
     return fast_outcome::not_taken;
   set_raw_word(12, uint32_t(k), 1);
   set_raw_word(12, uint32_t(l), 1);
+  note_nonzero(12, 0, uint32_t(k));
+  note_nonzero(12, 0, uint32_t(l));
   raise_y_mark(12, uint32_t(std::max(k, l)));
   raise_y_mark(10, row);
   raise_marks(4, row + 1, inputs);
@@ -328,8 +330,10 @@ bool make_all_at_once(int32_t& made, fast_outcome& outcome) {
     if (all.empty()) return false;
     uint16_t* const marks = raw_row_for_write(12, 0);
     deferred_new_terms.reserve(deferred_new_terms.size() + all.size());
+    int32_t lowest = all.front().k;
     for (const combination& c : all) {
       marks[c.k] = marks[c.l] = 1;
+      lowest = std::min({lowest, c.k, c.l});
       const packed_term& t = last_combined.terms[size_t(c.k)];
       const uint16_t bit = uint16_t(1u << c.a);
       deferred_new_terms.push_back({{t.ones, uint16_t(t.zeros & ~bit), uint16_t(t.dashes | bit), uint16_t(t.dont_cares & ~bit)},
@@ -337,6 +341,8 @@ bool make_all_at_once(int32_t& made, fast_outcome& outcome) {
     }
     made = int32_t(first_row + uint32_t(all.size()));
     raise_y_mark(12, uint32_t(last_combined.highest.back()));
+    note_nonzero(12, 0, uint32_t(lowest));
+    note_nonzero(12, 0, uint32_t(last_combined.highest.back()));
     raise_y_mark(10, uint32_t(made) - 1);
     raise_marks(4, uint32_t(made), inputs);
     outcome = fast_outcome::done;

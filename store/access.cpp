@@ -50,7 +50,7 @@ void zero_nonzero(int t) {
 }
 
 // Every write of an attempt (the accessors', the fast forms', the replay's) lies within the
-// marks of its table (its nonzero ones within the extent kept for DB06 and DB07), and the
+// marks of its table (for the tables whose extent is kept, their nonzero ones within it), and the
 // storage of a layout starts all zero: zeroing the part of a table its marks cover (and the
 // word after each row) leaves the whole table zero.
 void zero_marked(int t) {

@@ -38,13 +38,14 @@ void note_marks_replayed();
 /// reduced rows and columns; DB07, where the generator shows the overflows of a level too
 /// large to keep without storing its masks; DB00, DB17 and DB18, the chart's minterms,
 /// which its fast forms leave unwritten (minimise/chart_steps.h); and DB04 and DB10, the new
-/// terms of a combining pass, which its fast steps keep in memory (minimise/combine_fast.cpp).
-/// For them the store also
+/// terms of a combining pass, which its fast steps keep in memory (minimise/combine_fast.cpp);
+/// and DB12, whose marks reach the largest pass of the attempt while it is cleared before
+/// every pass. For them the store also
 /// keeps the extent that may hold anything but 0: rows from nonzero_first_row below
 /// nonzero_rows, columns below nonzero_columns (an overflowing pass may leave one far row
 /// written alone).
 inline constexpr bool tracks_nonzero(int t) {
-  return t == 0 || t == 4 || t == 6 || t == 7 || t == 10 || t == 17 || t == 18;
+  return t == 0 || t == 4 || t == 6 || t == 7 || t == 10 || t == 12 || t == 17 || t == 18;
 }
 extern uint32_t nonzero_first_row[table_count];
 extern uint32_t nonzero_rows[table_count];
