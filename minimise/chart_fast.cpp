@@ -385,9 +385,18 @@ fast_outcome clear_chart_fast() {
   }
   if (fits) {  // no overflow yet: the layout holds what the limits allow
     const uint16_t keep = uint16_t(0xFF & ~last_word_flags());
-    for (uint32_t m = 0; m < minterms; ++m) {
-      uint16_t* row = raw_row_for_write(5, m);
-      for (uint32_t w = 0; w + 1 < words; ++w) row[w] = 0;
+    const size_t row_words = layout_row_words[5];
+    uint16_t* row = raw_row_for_write(5, 0);
+    constexpr uint64_t zeros = 0;
+    for (uint32_t m = 0; m < minterms; ++m, row += row_words) {
+      // The words before the last, four or two at a time (a row holds a few of them).
+      uint32_t w = 0;
+      for (; w + 4 < words; w += 4) std::memcpy(row + w, &zeros, 8);
+      if (w + 2 < words) {
+        std::memcpy(row + w, &zeros, 4);
+        w += 2;
+      }
+      if (w + 1 < words) row[w] = 0;
       row[words - 1] &= keep;
     }
     raise_marks(5, minterms, words);
@@ -496,6 +505,21 @@ fast_outcome mark_essential_primes_fast() {
   if (!chart_marked()) return fast_outcome::not_taken;
   const uint32_t words = chart_words();
   const chart_groups groups;
+  if (groups.tail == words && groups.count <= 2) {
+    // At most eight words of flags, read whole: one or two groups a row.
+    const size_t row_words = layout_row_words[5];
+    const uint64_t first_mask = groups.masks[0], second_mask = groups.count == 2 ? groups.masks[1] : 0;
+    const uint16_t* row = raw_row(5, 0);
+    for (int32_t m = 0; m < minterm_count; ++m, row += row_words) {
+      const uint64_t first = chart_groups::read(row, 0) & first_mask;
+      const uint64_t second = groups.count == 2 ? chart_groups::read(row, 1) & second_mask : 0;
+      if (std::popcount(first) + std::popcount(second) != 1) continue;
+      const uint32_t bit = uint32_t(std::countr_zero(first != 0 ? first : second));
+      const uint32_t g = first != 0 ? 0 : 1;
+      set_raw_word(15, (4 * g + bit / 16) * 8 + bit % 16, term_in);
+    }
+    return fast_outcome::done;
+  }
   const uint16_t last = last_word_flags();
   for (int32_t m = 0; m < minterm_count; ++m) {
     const uint16_t* row = raw_row(5, uint32_t(m));
