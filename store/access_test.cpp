@@ -152,7 +152,12 @@ TEST(TableAccess, ANewAttemptFindsEveryTableZero) {
   EXPECT_EQ(db01_get(20, 100), 0);
   EXPECT_EQ(db27_get(3, 150), 0);
   EXPECT_EQ(db13_get(250), 0);
-  for (size_t i = 0; i < size_t(layout_physical_bytes); ++i) ASSERT_EQ(xms_block()[i], 0) << i;
+  // Every word of every table's storage in the new layout, wherever the tables lie.
+  for (int t = 0; t < table_count; ++t) {
+    const size_t words = is_two_dimensional(t) ? (size_t(layout_x[t]) + 1) * (size_t(layout_y[t]) + 1) + 1
+                                               : (size_t(layout_y[t]) + 2) * 2;
+    for (size_t i = 0; i < words; ++i) ASSERT_EQ(layout_base[t][i], 0) << "DB" << t << " word " << i;
+  }
 }
 
 TEST(TableAccess, ColumnsPastTheTransferBufferAreServed) {
