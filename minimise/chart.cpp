@@ -291,7 +291,9 @@ bool chart_and_essential_primes() {
                   }) &&
          run_step({read_after_op2 | tables({0, 19, 8, 5}), tables({5})}, pass_5, [] { return hand_on{{chart_part()}, {}}; }) &&
          run_step({read_after_op2 | tables({8, 5}), tables({15})}, pass_6, [=] { return hand_on{{{15, primes, 1}}, {}}; }) &&
+         // Pass 10 marks the covered minterms again: kept at once, so that an attempt given
+         // up in pass 10 can still replay this pass.
          run_step({read_after_op2 | tables({8, 5, 15}), tables({9})}, pass_7,
-                  [] { return hand_on{{{9, uint32_t(minterm_count), 1}}, {}}; }) &&
+                  [] { return hand_on{{{9, uint32_t(minterm_count), 1, false, true}}, {}}; }) &&
          run_step({read_by_cover, 0}, pass_8, [] { return hand_on{{}, {value_of(uncovered)}}; });
 }
