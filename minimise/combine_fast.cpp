@@ -45,6 +45,9 @@ struct packed_term {
   uint64_t exact_key() const {
     return uint64_t(ones) << 48 | uint64_t(zeros) << 32 | uint64_t(dashes) << 16 | dont_cares;
   }
+  // The same in one word, as the cells' two bits each (cell() reads them): every input
+  // holds exactly one of the four values, so equal keys are equal terms.
+  uint32_t cell_key() const { return uint32_t(ones | dont_cares) << 16 | uint16_t(dashes | dont_cares); }
   // The cell of input m (every input holds one of the four values): 1 for "1 or dont_care"
   // plus 13 for "either" makes 0, 1, dash (13) and dont_care (14).
   static_assert(dash == 13 && dont_care == 14);
@@ -465,11 +468,20 @@ fast_outcome mark_duplicates_fast(int32_t made) {
   } else if (!pack_rows(4, made, terms)) {
     return fast_outcome::not_taken;
   }
-  flat_table<uint64_t> seen(static_cast<size_t>(made), false);
   occasional_poll poll;
-  for (int32_t d = 0; d < made; ++d) {
-    poll();
-    if (!seen.insert(terms[size_t(d)].exact_key(), 0)) db12_put(d, 1);
+  if (count_in < 16) {
+    // Below 16 inputs the cells fit one word (cell_key), which is never all ones.
+    flat_table<uint32_t> seen(static_cast<size_t>(made), false);
+    for (int32_t d = 0; d < made; ++d) {
+      poll();
+      if (!seen.insert(terms[size_t(d)].cell_key(), 0)) db12_put(d, 1);
+    }
+  } else {
+    flat_table<uint64_t> seen(static_cast<size_t>(made), false);
+    for (int32_t d = 0; d < made; ++d) {
+      poll();
+      if (!seen.insert(terms[size_t(d)].exact_key(), 0)) db12_put(d, 1);
+    }
   }
   raise_y_mark(12, uint32_t(made - 1));  // the first scan reads every mark
   return fast_outcome::done;
