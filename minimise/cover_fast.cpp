@@ -17,9 +17,12 @@
 #include "minimise/chart.h"
 #include "minimise/combinations.h"
 #include "minimise/cover_steps.h"
+#include "minimise/exact_cover.h"
 #include "minimise/pass_control.h"
 #include "minimise/terms.h"
 #include "store/raw.h"
+
+int64_t level_walk_steps = 2000;
 
 namespace {
 
@@ -179,6 +182,10 @@ struct bit_row_search {
   bool first_only = false;
   bool found = false;
   std::vector<int8_t> level_has_cover;  // -1: not known yet
+  // A walk for whether a level has a cover gives up after so many steps.
+  int64_t steps_left = 0;
+  bool given_up = false;
+  int32_t fewest_kept = -1;  // the fewest columns of a complete cover, once known
 
   // Whether the straightforward form's accesses of DB06, DB07 and DB21 are all to positions
   // reached before or within their limits.
@@ -295,6 +302,10 @@ struct bit_row_search {
   // branch ends as soon as it drops every column of a row.
   void walk(int32_t c, int32_t to_drop, uint32_t mask) {
     poll();
+    if (first_only && (given_up || --steps_left < 0)) {
+      given_up = true;
+      return;
+    }
     if (c == search.others) {
       found = true;
       if (!first_only) take_complete(mask, uint32_t(std::popcount(mask)));
@@ -302,7 +313,7 @@ struct bit_row_search {
     }
     if (to_drop < search.others - c) {
       walk(c + 1, to_drop, mask);
-      if (found && first_only) return;
+      if ((found || given_up) && first_only) return;
     }
     if (to_drop > 0) {
       const uint32_t dropped = mask | uint32_t(1) << c;
@@ -329,9 +340,26 @@ struct bit_row_search {
     return found;
   }
 
+  // Whether level k has a complete cover: a walk that stops at the first one, or, where
+  // that walk would be long (a level without one is walked whole), the exact minimum cover
+  // of the rows: a level has one when it keeps at least that many columns.
   bool has_cover(int32_t k) {
     int8_t& known = level_has_cover[size_t(k)];
-    if (known < 0) known = walk_level(k, true) ? 1 : 0;
+    if (known >= 0) return known == 1;
+    steps_left = level_walk_steps;
+    given_up = false;
+    const bool walked = walk_level(k, true);
+    if (!given_up) {
+      known = walked ? 1 : 0;
+    } else {
+      if (fewest_kept < 0) {
+        bit_matrix covering(size_t(rows), 1);
+        for (int32_t r = 0; r < rows; ++r) covering.row(size_t(r))[0] = row_bits[size_t(r)];
+        fewest_kept = int32_t(minimum_cover(std::move(covering), search.others, poll_quit_key).size());
+      }
+      known = k <= search.others - fewest_kept ? 1 : 0;
+    }
+    given_up = false;
     return known == 1;
   }
 

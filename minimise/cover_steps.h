@@ -47,6 +47,9 @@ void write_deferred_reduced_chart();
 /// overflow.
 bool try_levels(int32_t& terms);
 fast_outcome try_levels_fast(int32_t& terms);
+/// The steps after which the fast form's walk for whether a level has a complete cover
+/// gives up and takes the exact minimum cover of the rows instead.
+extern int64_t level_walk_steps;
 
 /// The reduced chart as bit sets, for the exact search: bit c of row r is set when column c
 /// covers row r.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,44 @@ TEST(LevelSearch, MinusListingShowsOnlyCoversWithinTheLimit) {
   for (size_t at = out.find("----"); at != std::string::npos; at = out.find("----", at + 44)) ++listed;
   EXPECT_EQ(listed, 2u);
   EXPECT_EQ(out.substr(out.size() - 2), "\n\n");
+}
+
+// A cyclic chart of `columns` columns, row i covered by columns i and i + 1 (mod columns):
+// no level past half the columns has a cover. With walks cut short the fast form asks the
+// exact minimum cover whether a level has one; both forms must choose the same cover and
+// leave the same marks.
+TEST(LevelSearch, LongWalksChooseAsTheStraightforwardSearch) {
+  const int64_t steps = level_walk_steps;
+  level_walk_steps = 10;
+  for (int32_t columns : {11, 12, 15}) {
+    std::vector<uint32_t> rows;
+    for (int32_t i = 0; i < columns; ++i) rows.push_back(1u << i | 1u << ((i + 1) % columns));
+    cover_search chosen[2];
+    int32_t terms[2] = {0, 0};
+    std::vector<uint32_t> marks[2];
+    for (int fast = 0; fast < 2; ++fast) {
+      fresh_store();
+      limit_y[7] = 50000;
+      compute_layout();
+      load_chart(rows, columns);
+      search = cover_search{};
+      search.columns = search.others = search.rows = columns;
+      if (fast)
+        ASSERT_EQ(try_levels_fast(terms[fast]), fast_outcome::done);
+      else
+        ASSERT_TRUE(try_levels(terms[fast]));
+      ASSERT_EQ(overflow_flag, 0);
+      chosen[fast] = search;
+      marks[fast].assign(y_used, y_used + table_count);
+      marks[fast].insert(marks[fast].end(), x_used, x_used + table_count);
+    }
+    EXPECT_EQ(chosen[1].best_mask, chosen[0].best_mask) << columns;
+    EXPECT_EQ(chosen[1].best_dropped, chosen[0].best_dropped) << columns;
+    EXPECT_EQ(std::popcount(chosen[0].best_mask), columns / 2) << columns;
+    EXPECT_EQ(terms[1], terms[0]) << columns;
+    EXPECT_EQ(marks[1], marks[0]) << columns;
+  }
+  level_walk_steps = steps;
 }
 
 // A chart of `primes` primes and 9 minterms; primes 2 and 7 essential, minterms 0 and 4
