@@ -45,6 +45,11 @@ struct packed_term {
   uint64_t exact_key() const {
     return uint64_t(ones) << 48 | uint64_t(zeros) << 32 | uint64_t(dashes) << 16 | dont_cares;
   }
+  // The term with a dash at input a, where it combines with a partner.
+  packed_term with_dash_at(int32_t a) const {
+    const uint16_t bit = uint16_t(1u << a);
+    return {ones, uint16_t(zeros & ~bit), uint16_t(dashes | bit), uint16_t(dont_cares & ~bit)};
+  }
   // The same in one word, as the cells' two bits each (cell() reads them): every input
   // holds exactly one of the four values, so equal keys are equal terms.
   uint32_t cell_key() const { return uint32_t(ones | dont_cares) << 16 | uint16_t(dashes | dont_cares); }
@@ -186,10 +191,7 @@ fast_outcome make_combination_fast(const packed_term& k_cells, int32_t k, int32_
   raise_y_mark(12, uint32_t(std::max(k, l)));
   raise_y_mark(10, row);
   raise_marks(4, row + 1, inputs);
-  // Term k with a dash at input `at`.
-  const uint16_t bit = uint16_t(1u << at);
-  const packed_term cells{k_cells.ones, uint16_t(k_cells.zeros & ~bit), uint16_t(k_cells.dashes | bit),
-                          uint16_t(k_cells.dont_cares & ~bit)};
+  const packed_term cells = k_cells.with_dash_at(at);
   if (new_terms_deferred) {
     deferred_new_terms.push_back({cells, ones});
   } else {
@@ -310,8 +312,6 @@ struct combinations_of_list {
 combinations_of_list last_combined;
 constexpr size_t most_combinations_kept = size_t(1) << 21;
 
-}  // namespace
-
 // The combinations of the last list combined, from the pass's first new term on, made at
 // once where none of them lists or shows progress: as make_combination_fast makes them one
 // by one where every one lies within the limits; else, where one passes a limit so that the
@@ -338,9 +338,7 @@ bool make_all_at_once(int32_t& made, fast_outcome& outcome) {
       marks[c.k] = marks[c.l] = 1;
       lowest = std::min({lowest, c.k, c.l});
       const packed_term& t = last_combined.terms[size_t(c.k)];
-      const uint16_t bit = uint16_t(1u << c.a);
-      deferred_new_terms.push_back({{t.ones, uint16_t(t.zeros & ~bit), uint16_t(t.dashes | bit), uint16_t(t.dont_cares & ~bit)},
-                                    uint16_t(std::popcount(t.ones))});
+      deferred_new_terms.push_back({t.with_dash_at(c.a), uint16_t(std::popcount(t.ones))});
     }
     made = int32_t(first_row + uint32_t(all.size()));
     raise_y_mark(12, uint32_t(last_combined.highest.back()));
@@ -369,6 +367,8 @@ bool make_all_at_once(int32_t& made, fast_outcome& outcome) {
   outcome = fast_outcome::overflowed;
   return true;
 }
+
+}  // namespace
 
 // The same combinations in the same order, each term's partners found directly (or taken
 // from the last list combined, when it is this one).
