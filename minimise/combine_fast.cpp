@@ -317,8 +317,9 @@ constexpr size_t most_combinations_kept = size_t(1) << 21;
 // by one where every one lies within the limits; else, where one passes a limit so that the
 // pass overflows there, the combinations before it only raise the marks (nothing reads what
 // they would write once the pass has overflowed) and that one is made through the
-// accessors. False, having done nothing, in any other case.
-bool make_all_at_once(int32_t& made, fast_outcome& outcome) {
+// accessors. False, having done nothing, in any other case. (Out of line: inlined into the
+// pass, it slows the partner search around it.)
+[[gnu::noinline]] bool make_all_at_once(int32_t& made, fast_outcome& outcome) {
   const std::vector<combination>& all = last_combined.made;
   const uint32_t inputs = uint32_t(count_in), first_row = uint32_t(made);
   // The first combination that make_combination_fast would not make.
