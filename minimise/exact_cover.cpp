@@ -560,18 +560,54 @@ answer solve(const problem& p, node n, size_t limit, std::vector<double> u, int 
   return {true, result};
 }
 
+// Rows that repeat an earlier row, dropped; the others kept in their order. The search's
+// first reduction drops them anyway (a row that holds all the columns of an earlier one is
+// covered whenever that one is), and nothing before it tells them apart: what it leaves,
+// and so the whole search, is the same without them. The reduced charts of functions of
+// many inputs repeat most of their rows (one per minterm), often thousands of times.
+void drop_repeated_rows(bit_matrix& m) {
+  const size_t words = m.words;
+  if (m.rows < 2 || words == 0) return;
+  size_t capacity = 16;
+  while (capacity < m.rows * 2) capacity *= 2;
+  constexpr uint32_t empty = ~uint32_t(0);
+  std::vector<uint32_t> slots(capacity, empty);  // a kept row's new index, or empty
+  auto hash = [words](const uint64_t* row) {
+    uint64_t h = 0;
+    for (size_t w = 0; w < words; ++w) h = (h ^ row[w]) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 29);
+  };
+  size_t kept = 0;
+  for (size_t r = 0; r < m.rows; ++r) {
+    const uint64_t* row = m.row(r);
+    bool repeated = false;
+    size_t i = size_t(hash(row)) & (capacity - 1);
+    for (; slots[i] != empty; i = (i + 1) & (capacity - 1))
+      if (std::equal(row, row + words, m.row(slots[i]))) {
+        repeated = true;
+        break;
+      }
+    if (repeated) continue;
+    if (kept != r) std::copy_n(row, words, m.row(kept));
+    slots[i] = uint32_t(kept++);
+  }
+  m.rows = kept;
+  m.bits.resize(kept * words);
+}
+
 }  // namespace
 
 std::vector<int> minimum_cover(bit_matrix covering, int columns, void (*step)()) {
   problem p;
-  p.row_words = (covering.rows + 63) / 64;
   p.column_words = (size_t(columns) + 63) / 64;
-  p.step = step;
-  p.column_rows.assign(size_t(columns), bits(p.row_words, 0));
-  // The columns of every row as given (those below `columns`), and the transpose, 64 rows
-  // by 64 columns at a time.
+  // The columns of every row as given (those below `columns`), the repeated rows dropped,
+  // and the transpose, 64 rows by 64 columns at a time.
   if (columns % 64 != 0)
     for (size_t r = 0; r < covering.rows; ++r) covering.row(r)[p.column_words - 1] &= (uint64_t(1) << (columns % 64)) - 1;
+  if (covering.words == p.column_words) drop_repeated_rows(covering);
+  p.row_words = (covering.rows + 63) / 64;
+  p.step = step;
+  p.column_rows.assign(size_t(columns), bits(p.row_words, 0));
   for (size_t rw = 0; rw < p.row_words; ++rw)
     for (size_t cw = 0; cw < p.column_words; ++cw) {
       uint64_t block[64] = {};

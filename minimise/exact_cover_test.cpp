@@ -5,6 +5,7 @@
 #include <bit>
 #include <chrono>
 #include <fstream>
+#include <numeric>
 #include <random>
 #include <sstream>
 #include <string>
@@ -69,6 +70,53 @@ TEST(ExactCover, IsDeterministicAndCallsTheStepHook) {
   EXPECT_GT(steps, 0);
   EXPECT_EQ(minimum_cover(c, 70, count_step), first);
   EXPECT_TRUE(covers(c, first));
+}
+
+// A reduced chart repeats a row for every minterm that the same primes cover: the repeats
+// (bits past the last column aside) leave the chosen cover as it is, which among covers of
+// the same size is fixed by the order of the rows. Rows that differ from an earlier one only
+// in a later word are rows of their own.
+TEST(ExactCover, RepeatedRowsLeaveTheChoiceAsItIs) {
+  std::mt19937 rng(2024);
+  int differing_from_first_columns = 0;
+  for (int trial = 0; trial < 200; ++trial) {
+    const int columns = 8 + int(rng() % 150);
+    const chart c = random_chart(rng, 6 + int(rng() % 30), columns, 3 + int(rng() % 20));
+    const std::vector<int> chosen = minimum_cover(c, columns, count_step);
+    chart repeated;
+    for (const auto& row : c) {
+      repeated.push_back(row);
+      for (int copies = int(rng() % 3); copies > 0; --copies) {
+        // A copy of this row or of one before it, with a bit past the last column set.
+        std::vector<uint64_t> copy = repeated[rng() % repeated.size()];
+        if (columns % 64 != 0) copy.back() |= uint64_t(1) << (columns % 64 + int(rng() % (64 - columns % 64)));
+        repeated.push_back(copy);
+      }
+    }
+    ASSERT_EQ(minimum_cover(repeated, columns, count_step), chosen) << "trial " << trial;
+    // Charts whose cover is not simply the lowest columns: the order of the rows counts.
+    std::vector<int> lowest(chosen.size());
+    std::iota(lowest.begin(), lowest.end(), 0);
+    differing_from_first_columns += chosen != lowest;
+    if (columns <= 64) continue;
+    // Each row followed by one that differs from it in the last word alone: one column there
+    // taken away and another one given.
+    chart near;
+    for (const auto& row : c) {
+      near.push_back(row);
+      std::vector<uint64_t> other = row;
+      const int from = 64 * int((size_t(columns) - 1) / 64);
+      const int span = columns - from;
+      other.back() &= ~(uint64_t(1) << (rng() % unsigned(span)));
+      other.back() |= uint64_t(1) << (rng() % unsigned(span));
+      if (other.back() == 0) other.back() = 1;
+      near.push_back(other);
+    }
+    const std::vector<int> near_chosen = minimum_cover(near, columns, count_step);
+    ASSERT_TRUE(covers(near, near_chosen)) << "trial " << trial;
+    ASSERT_GE(near_chosen.size(), chosen.size()) << "trial " << trial;  // rows added, none taken away
+  }
+  EXPECT_GT(differing_from_first_columns, 100);
 }
 
 // Reduced charts left by random ten-input functions: rows, columns, then the columns of
