@@ -172,7 +172,7 @@ struct bit_row_search {
   const int32_t columns = search.columns, rows = search.rows;
   const uint32_t all_columns = search.others >= 32 ? 0xFFFFFFFFu : (uint32_t(1) << search.others) - 1;
   std::vector<uint32_t> row_bits;           // per row, in row order
-  std::vector<uint32_t> narrow_rows_first;  // the same, rows with the fewest columns first
+  std::vector<uint32_t> narrow_rows_first;  // the rows that decide, the fewest columns first
   // The rows by their highest column: a walk that drops that column has decided them.
   std::vector<std::vector<uint32_t>> rows_ending_at;
   bool bare_row = false;  // a row that no column covers: no level has a complete cover
@@ -211,14 +211,42 @@ struct bit_row_search {
           if (row[c]) row_bits[size_t(r)] |= uint32_t(1) << c;
       }
     }
-    // By the count of columns, in row order among equals (a counting sort).
+    // Whether a mask keeps a column of every row turns on the rows that hold all the columns
+    // of no other row (a mask that keeps a column of such a row keeps one of every row that
+    // holds all of its columns): the tests read those alone, each once, the fewest columns
+    // first. A walk also drops a column of a row holding another row's columns only where it
+    // has dropped all of that row's columns, at that row's highest column or before, where
+    // the branch ends: it ends at the same places.
+    std::vector<uint32_t> distinct;
+    {
+      size_t capacity = 16;
+      while (capacity < row_bits.size() * 2) capacity *= 2;
+      std::vector<uint64_t> seen(capacity, ~uint64_t(0));  // a row's bits, or empty
+      for (const uint32_t bits : row_bits) {
+        size_t i = size_t((uint64_t(bits) * 0x9E3779B97F4A7C15ull) >> 32) & (capacity - 1);
+        while (seen[i] != ~uint64_t(0) && seen[i] != bits) i = (i + 1) & (capacity - 1);
+        if (seen[i] == bits) continue;
+        seen[i] = bits;
+        distinct.push_back(bits);
+      }
+    }
+    // By the count of columns (a counting sort).
     size_t starts[34] = {};
-    for (uint32_t bits : row_bits) ++starts[std::popcount(bits) + 1];
+    for (uint32_t bits : distinct) ++starts[std::popcount(bits) + 1];
     for (size_t k = 1; k < 34; ++k) starts[k] += starts[k - 1];
-    narrow_rows_first.resize(row_bits.size());
-    for (uint32_t bits : row_bits) narrow_rows_first[starts[std::popcount(bits)]++] = bits;
+    narrow_rows_first.resize(distinct.size());
+    for (uint32_t bits : distinct) narrow_rows_first[starts[std::popcount(bits)]++] = bits;
+    if (narrow_rows_first.size() <= 1024) {  // else only the repeats are left out
+      size_t kept = 0;
+      for (const uint32_t bits : narrow_rows_first) {
+        bool holds_another = false;
+        for (size_t i = 0; i < kept && !holds_another; ++i) holds_another = (narrow_rows_first[i] & ~bits) == 0;
+        if (!holds_another) narrow_rows_first[kept++] = bits;
+      }
+      narrow_rows_first.resize(kept);
+    }
     rows_ending_at.assign(size_t(std::max(search.others, 1)), {});
-    for (uint32_t bits : row_bits) {
+    for (uint32_t bits : narrow_rows_first) {
       if (bits == 0)
         bare_row = true;
       else
@@ -353,8 +381,9 @@ struct bit_row_search {
       known = walked ? 1 : 0;
     } else {
       if (fewest_kept < 0) {
-        bit_matrix covering(size_t(rows), 1);
-        for (int32_t r = 0; r < rows; ++r) covering.row(size_t(r))[0] = row_bits[size_t(r)];
+        // The rows that decide have the covers of all the rows.
+        bit_matrix covering(narrow_rows_first.size(), 1);
+        for (size_t r = 0; r < narrow_rows_first.size(); ++r) covering.row(r)[0] = narrow_rows_first[r];
         fewest_kept = int32_t(minimum_cover(std::move(covering), search.others, poll_quit_key).size());
       }
       known = k <= search.others - fewest_kept ? 1 : 0;

@@ -73,38 +73,67 @@ TEST(LevelSearch, MinusListingShowsOnlyCoversWithinTheLimit) {
 // A cyclic chart of `columns` columns, row i covered by columns i and i + 1 (mod columns):
 // no level past half the columns has a cover. With walks cut short the fast form asks the
 // exact minimum cover whether a level has one; both forms must choose the same cover and
-// leave the same marks.
+// leave the same marks, also where rows repeat or hold all the columns of another row (the
+// fast form tests the others alone), walks cut short or not.
 TEST(LevelSearch, LongWalksChooseAsTheStraightforwardSearch) {
   const int64_t steps = level_walk_steps;
-  level_walk_steps = 10;
-  for (int32_t columns : {11, 12, 15}) {
+  struct chart_case {
+    int32_t columns;
     std::vector<uint32_t> rows;
-    for (int32_t i = 0; i < columns; ++i) rows.push_back(1u << i | 1u << ((i + 1) % columns));
-    cover_search chosen[2];
-    int32_t terms[2] = {0, 0};
-    std::vector<uint32_t> marks[2];
-    for (int fast = 0; fast < 2; ++fast) {
-      fresh_store();
-      limit_y[7] = 50000;
-      compute_layout();
-      load_chart(rows, columns);
-      search = cover_search{};
-      search.columns = search.others = search.rows = columns;
-      if (fast)
-        ASSERT_EQ(try_levels_fast(terms[fast]), fast_outcome::done);
-      else
-        ASSERT_TRUE(try_levels(terms[fast]));
-      ASSERT_EQ(overflow_flag, 0);
-      chosen[fast] = search;
-      marks[fast].assign(y_used, y_used + table_count);
-      marks[fast].insert(marks[fast].end(), x_used, x_used + table_count);
-    }
-    EXPECT_EQ(chosen[1].best_mask, chosen[0].best_mask) << columns;
-    EXPECT_EQ(chosen[1].best_dropped, chosen[0].best_dropped) << columns;
-    EXPECT_EQ(std::popcount(chosen[0].best_mask), columns / 2) << columns;
-    EXPECT_EQ(terms[1], terms[0]) << columns;
-    EXPECT_EQ(marks[1], marks[0]) << columns;
+    bool cyclic;
+  };
+  std::vector<chart_case> charts;
+  for (int32_t columns : {11, 12, 15}) {
+    chart_case c{columns, {}, true};
+    for (int32_t i = 0; i < columns; ++i) c.rows.push_back(1u << i | 1u << ((i + 1) % columns));
+    charts.push_back(c);
   }
+  for (int32_t columns : {9, 13}) {
+    // The cyclic rows, each after a row holding it and another column, and again.
+    chart_case c{columns, {}, false};
+    for (int32_t i = 0; i < columns; ++i) {
+      const uint32_t row = 1u << i | 1u << ((i + 1) % columns);
+      c.rows.push_back(row | 1u << ((i + 4) % columns));
+      c.rows.push_back(row);
+      c.rows.push_back(row);
+    }
+    c.rows.push_back(c.rows[1]);
+    charts.push_back(c);
+  }
+  for (const chart_case& chart : charts)
+    for (int64_t walk_steps : {int64_t(10), steps}) {
+      level_walk_steps = walk_steps;
+      const int32_t columns = chart.columns, rows = int32_t(chart.rows.size());
+      cover_search chosen[2];
+      int32_t terms[2] = {0, 0};
+      std::vector<uint32_t> marks[2];
+      for (int fast = 0; fast < 2; ++fast) {
+        fresh_store();
+        limit_y[7] = 50000;
+        compute_layout();
+        load_chart(chart.rows, columns);
+        search = cover_search{};
+        search.columns = search.others = columns;
+        search.rows = rows;
+        if (fast)
+          ASSERT_EQ(try_levels_fast(terms[fast]), fast_outcome::done);
+        else
+          ASSERT_TRUE(try_levels(terms[fast]));
+        ASSERT_EQ(overflow_flag, 0);
+        chosen[fast] = search;
+        marks[fast].assign(y_used, y_used + table_count);
+        marks[fast].insert(marks[fast].end(), x_used, x_used + table_count);
+      }
+      const std::string which = std::to_string(columns) + " columns, " + std::to_string(rows) + " rows, " +
+                                std::to_string(walk_steps) + " steps";
+      EXPECT_EQ(chosen[1].best_mask, chosen[0].best_mask) << which;
+      EXPECT_EQ(chosen[1].best_dropped, chosen[0].best_dropped) << which;
+      if (chart.cyclic) {
+        EXPECT_EQ(std::popcount(chosen[0].best_mask), columns / 2) << which;
+      }
+      EXPECT_EQ(terms[1], terms[0]) << which;
+      EXPECT_EQ(marks[1], marks[0]) << which;
+    }
   level_walk_steps = steps;
 }
 
