@@ -30,6 +30,7 @@
 cover_search search;
 
 void read_reduced_chart(reduced_chart& covering) {
+  covering = reduced_chart(size_t(search.rows), covering.words);
   for (int32_t r = 0; r < search.rows; ++r)
     for (int32_t c = 0; c < search.columns; ++c)
       if (db06_get(c, r)) covering.row(size_t(r))[size_t(c) / 64] |= uint64_t(1) << (c % 64);
@@ -120,7 +121,7 @@ void examine_cover(uint32_t mask, uint32_t dropped, int32_t terms) {
 
 // A chart wider than a mask: an exact branch and bound over DB06.
 void search_exactly() {
-  reduced_chart covering(size_t(search.rows), (size_t(search.columns) + 63) / 64);
+  reduced_chart covering(0, (size_t(search.columns) + 63) / 64);
   fast_or_straightforward([&] { return read_reduced_chart_fast(covering); },
                           [&] {
                             write_deferred_reduced_chart();

@@ -83,6 +83,56 @@ struct reduced_row_bits {
   }
 };
 
+// Minterms that the same primes cover have equal chart rows, and so equal rows in the
+// reduced chart: the chart rows met before, each with what was made of it. Functions of many
+// inputs have tens of thousands of minterms and a few dozen distinct chart rows.
+class chart_row_memo {
+ public:
+  chart_row_memo() : words_(size_t(chart_words())), slots_(64, 0) {}
+  /// The value noted for a minterm whose chart row equals that of minterm m, or nullptr;
+  /// then note(v) gives m's row the value v.
+  const uint32_t* find(int32_t m) {
+    const uint16_t* row = raw_row(5, uint32_t(m));
+    hash_ = hash(row);
+    for (size_t i = slot_of(hash_); slots_[i] != 0; i = (i + 1) & (slots_.size() - 1)) {
+      const uint32_t other = slots_[i] - 1;
+      if (std::equal(row, row + words_, raw_row(5, minterm_[other]))) return &value_[other];
+    }
+    met_ = uint32_t(m);
+    return nullptr;
+  }
+  void note(uint32_t v) {
+    minterm_.push_back(met_);
+    value_.push_back(v);
+    hashes_.push_back(hash_);
+    if (value_.size() * 2 > slots_.size()) {  // grown past half full: laid out again, twice as wide
+      slots_.assign(slots_.size() * 2, 0);
+      for (uint32_t d = 0; d < value_.size(); ++d) place(d);
+    } else {
+      place(uint32_t(value_.size()) - 1);
+    }
+  }
+
+ private:
+  uint64_t hash(const uint16_t* row) const {
+    uint64_t h = 0;
+    for (size_t w = 0; w < words_; ++w) h = (h ^ row[w]) * 0x9E3779B97F4A7C15ull;
+    return h;
+  }
+  size_t slot_of(uint64_t h) const { return size_t(h >> 20) & (slots_.size() - 1); }
+  void place(uint32_t d) {
+    size_t i = slot_of(hashes_[d]);
+    while (slots_[i] != 0) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = d + 1;
+  }
+  size_t words_;
+  std::vector<uint32_t> slots_;  // per slot: 1 + the index of a distinct row, or 0
+  std::vector<uint32_t> minterm_, value_;  // per distinct row: its first minterm, its value
+  std::vector<uint64_t> hashes_;  // and the hash of its chart row
+  uint64_t hash_ = 0;
+  uint32_t met_ = 0;
+};
+
 // Calls row(r, m) for every row r of the reduced chart, m being its open minterm.
 template <class Row>
 void each_reduced_row(Row row) {
@@ -150,11 +200,20 @@ fast_outcome fill_reduced_chart_fast() {
 fast_outcome read_reduced_chart_fast(reduced_chart& covering) {
   if (overflow_flag || !marked(6, uint32_t(search.rows), uint32_t(search.columns))) return fast_outcome::not_taken;
   if (reduced_chart_deferred) {
+    // A row that repeats an earlier one is left out (the cover is the same without it).
     const reduced_columns columns;
     const reduced_row_bits rows(columns);
-    each_reduced_row([&](int32_t r, int32_t m) { rows.add(m, covering.row(size_t(r))); });
+    chart_row_memo met;
+    covering = reduced_chart(0, covering.words);
+    each_reduced_row([&](int32_t, int32_t m) {
+      if (met.find(m) != nullptr) return;
+      met.note(0);
+      covering.bits.resize(covering.bits.size() + covering.words, 0);
+      rows.add(m, covering.row(covering.rows++));
+    });
     return fast_outcome::done;
   }
+  covering = reduced_chart(size_t(search.rows), covering.words);
   for (int32_t r = 0; r < search.rows; ++r) {
     const uint16_t* row = raw_row(6, uint32_t(r));
     for (int32_t c = 0; c < search.columns; ++c)
@@ -199,10 +258,16 @@ struct bit_row_search {
     if (reduced_chart_deferred) {
       const reduced_columns columns;
       const reduced_row_bits reduced(columns);
+      chart_row_memo met;
       each_reduced_row([&](int32_t r, int32_t m) {
+        if (const uint32_t* known = met.find(m)) {
+          row_bits[size_t(r)] = *known;
+          return;
+        }
         uint64_t bits[2] = {0, 0};  // at most 32 columns, and the spill of the last word
         reduced.add(m, bits);
         row_bits[size_t(r)] = uint32_t(bits[0]);
+        met.note(uint32_t(bits[0]));
       });
     } else {
       for (int32_t r = 0; r < rows; ++r) {

@@ -52,7 +52,9 @@ fast_outcome try_levels_fast(int32_t& terms);
 extern int64_t level_walk_steps;
 
 /// The reduced chart as bit sets, for the exact search: bit c of row r is set when column c
-/// covers row r.
+/// covers row r. Both forms lay out covering anew, as wide as it was: the straightforward
+/// one with every row, the fast one without the rows that repeat an earlier row (the exact
+/// search drops those anyway).
 using reduced_chart = bit_matrix;
 void read_reduced_chart(reduced_chart& covering);
 fast_outcome read_reduced_chart_fast(reduced_chart& covering);

@@ -10,6 +10,7 @@
 #include "common/options.h"
 #include "minimise/chart.h"
 #include "minimise/cover_steps.h"
+#include "minimise/exact_cover.h"
 #include "minimise/terms.h"
 #include "store/access.h"
 #include "tests/unit_support.h"
@@ -137,8 +138,10 @@ TEST(LevelSearch, LongWalksChooseAsTheStraightforwardSearch) {
   level_walk_steps = steps;
 }
 
-// A chart of `primes` primes and 9 minterms; primes 2 and 7 essential, minterms 0 and 4
-// covered.
+// A chart of `primes` primes and 9 minterms, then 5 more whose chart rows repeat those of
+// minterms 1, 3, 1, 4 and 8, and one whose row is minterm 2's with one more prime in the
+// last chart word; primes 2 and 7 essential, minterms 0 and 4 covered.
+bool in_prime(int32_t p, int32_t n) { return (p * 7 + n * 3) % 5 < 2 || p == (n + 4) % 11; }
 void load_primes_chart(int32_t primes = 11) {
   fresh_store();
   limit_x[5] = 20;
@@ -146,10 +149,15 @@ void load_primes_chart(int32_t primes = 11) {
   limit_y[15] = 200;
   compute_layout();
   prime_count = primes;
-  minterm_count = 9;
+  minterm_count = 15;
+  const int32_t like[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 1, 3, 1, 4, 8, 2};
+  int32_t extra = primes - 1;
+  while (in_prime(extra, 2)) --extra;
+  ASSERT_GE(extra, (primes - 1) / 8 * 8);
   for (int32_t m = 0; m < minterm_count; ++m) {
+    const int32_t n = like[m];
     for (int32_t p = 0; p < prime_count; ++p)
-      if ((p * 7 + m * 3) % 5 < 2 || p == (m + 4) % 11) db05_set_bit(uint32_t(p), uint32_t(m));
+      if (in_prime(p, n) || (m == 14 && p == extra)) db05_set_bit(uint32_t(p), uint32_t(m));
     db09_put(uint32_t(m), m == 0 || m == 4 ? 1 : 0);
   }
   for (int32_t p = 0; p < prime_count; ++p) db15_put(uint32_t(p), p == 2 || p == 7 ? 1 : 0xFFFF);
@@ -182,9 +190,18 @@ TEST(DeferredReducedChart, WrittenOutAsTheStraightforwardPassLeavesIt) {
     EXPECT_EQ(search.columns, want_search.columns);
     EXPECT_EQ(std::vector<uint32_t>(y_used, y_used + table_count), want_y);
     EXPECT_EQ(std::vector<uint32_t>(x_used, x_used + table_count), want_x);
+    // The fast form leaves out the rows of minterms whose chart rows repeat an earlier one's
+    // (minterms 9, 10, 11 and 13; minterm 12 is a row of its own since minterm 4 is covered,
+    // and so is minterm 14): the others in order, and the same cover.
     reduced_chart covering(size_t(search.rows), (size_t(search.columns) + 63) / 64);
     ASSERT_EQ(read_reduced_chart_fast(covering), fast_outcome::done);
-    EXPECT_EQ(covering, want_covering);
+    const std::vector<size_t> kept = {0, 1, 2, 3, 4, 5, 6, 10, 12};  // rows of minterms 1-3, 5-8, 12, 14
+    ASSERT_EQ(want_covering.rows, 13u);
+    ASSERT_EQ(covering.rows, kept.size());
+    ASSERT_EQ(covering.words, want_covering.words);
+    for (size_t r = 0; r < kept.size(); ++r)
+      EXPECT_TRUE(std::equal(covering.row(r), covering.row(r) + covering.words, want_covering.row(kept[r]))) << r;
+    EXPECT_EQ(minimum_cover(covering, search.columns, [] {}), minimum_cover(want_covering, search.columns, [] {}));
     write_deferred_reduced_chart();
     EXPECT_EQ(reduced_rows(), want);
     EXPECT_GT(std::count(want.begin(), want.end(), 1), 10);
