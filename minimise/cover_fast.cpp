@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "common/options.h"
@@ -96,7 +97,7 @@ class chart_row_memo {
     hash_ = hash(row);
     for (size_t i = slot_of(hash_); slots_[i] != 0; i = (i + 1) & (slots_.size() - 1)) {
       const uint32_t other = slots_[i] - 1;
-      if (std::equal(row, row + words_, raw_row(5, minterm_[other]))) return &value_[other];
+      if (hashes_[other] == hash_ && equal_rows(row, raw_row(5, minterm_[other]))) return &value_[other];
     }
     met_ = uint32_t(m);
     return nullptr;
@@ -114,10 +115,29 @@ class chart_row_memo {
   }
 
  private:
+  // Four chart words at a time, and the rest one by one.
   uint64_t hash(const uint16_t* row) const {
     uint64_t h = 0;
-    for (size_t w = 0; w < words_; ++w) h = (h ^ row[w]) * 0x9E3779B97F4A7C15ull;
-    return h;
+    size_t w = 0;
+    for (; w + 4 <= words_; w += 4) {
+      uint64_t four;
+      std::memcpy(&four, row + w, 8);
+      h = (h ^ four) * 0x9E3779B97F4A7C15ull;
+    }
+    for (; w < words_; ++w) h = (h ^ row[w]) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 31);
+  }
+  bool equal_rows(const uint16_t* a, const uint16_t* b) const {
+    size_t w = 0;
+    for (; w + 4 <= words_; w += 4) {
+      uint64_t x, y;
+      std::memcpy(&x, a + w, 8);
+      std::memcpy(&y, b + w, 8);
+      if (x != y) return false;
+    }
+    for (; w < words_; ++w)
+      if (a[w] != b[w]) return false;
+    return true;
   }
   size_t slot_of(uint64_t h) const { return size_t(h >> 20) & (slots_.size() - 1); }
   void place(uint32_t d) {
