@@ -20,6 +20,7 @@
 // the pass done again takes them instead of searching for partners, and, where nothing is
 // listed, makes them all at once or shows at once where the first one passes a limit.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
@@ -241,12 +242,99 @@ struct combination {
   int32_t a;
 };
 
+// Calls f(k, partners) for every term k of the list in the order of the straightforward
+// pass (group after group, each in index order), partners holding its partners (in the
+// high half, in the low half the input where it has the 1) in the order the pass takes
+// them; false when f does (the walk stops there).
+template <typename Partners, typename F>
+bool each_term_with_partners(const std::vector<std::vector<int32_t>>& groups, Partners partners_of, F f) {
+  occasional_poll poll;
+  std::vector<uint64_t> partners;
+  for (int32_t j = 0; j < count_in; ++j) {
+    poll();
+    for (int32_t k : groups[size_t(j)]) {
+      poll();
+      partners.clear();
+      partners_of(k, partners);
+      std::sort(partners.begin(), partners.end());
+      if (!f(k, partners)) return false;
+    }
+  }
+  return true;
+}
+
+// The combinations of term k with its partners (as each_term_with_partners gives them) to f;
+// false when f stops.
+template <typename F>
+bool each_of(int32_t k, const std::vector<uint64_t>& partners, F& f) {
+  for (const uint64_t partner : partners)
+    if (!f(combination{k, int32_t(partner >> 32), int32_t(uint32_t(partner))})) return false;
+  return true;
+}
+
+// The classes of up to 12 inputs as a number: digit i (base 3) is 0 for a 0, 1 for a 1 and 2
+// for an "either" cell.
+constexpr int32_t most_pattern_inputs = 12;
+uint32_t power_of_3(int32_t i) {
+  uint32_t p = 1;
+  while (i-- > 0) p *= 3;
+  return p;
+}
+uint32_t class_pattern(const packed_term& t) {
+  static const auto digits = [] {  // the number of a set of the first six inputs, as 1s
+    std::array<uint32_t, 64> d{};
+    for (uint32_t m = 0; m < 64; ++m)
+      for (int32_t i = 0; i < 6; ++i) d[m] += (m >> i & 1) * power_of_3(i);
+    return d;
+  }();
+  const uint32_t ones = t.ones, either = uint32_t(t.dashes | t.dont_cares);
+  auto number = [](uint32_t set) { return digits[set & 63] + 729 * digits[set >> 6 & 63]; };
+  return number(ones) + 2 * number(either);
+}
+
+// The partners by pattern number: each pattern's terms in a list, in index order, and the
+// partner of k at input a has k's number with digit a made 1 (k has 0 or 2 there).
+template <typename F>
+bool each_combination_by_pattern(const std::vector<packed_term>& terms, const std::vector<std::vector<int32_t>>& groups,
+                                 F f) {
+  // Per pattern number: its first term, -1 where none. Left all -1 between calls: only the
+  // entries of the list's patterns are set, and set back.
+  static std::vector<int32_t> first_of;
+  const size_t patterns = power_of_3(count_in);
+  if (first_of.size() < patterns) first_of.resize(patterns, -1);
+  std::vector<uint32_t> pattern(terms.size());
+  std::vector<int32_t> next(terms.size());
+  for (size_t k = terms.size(); k-- > 0;) {
+    pattern[k] = class_pattern(terms[k]);
+    next[k] = first_of[pattern[k]];
+    first_of[pattern[k]] = int32_t(k);
+  }
+  uint32_t power[most_pattern_inputs];
+  for (int32_t a = 0; a < count_in; ++a) power[a] = power_of_3(a);
+  const uint32_t inputs = (1u << count_in) - 1;
+  const bool all = each_term_with_partners(
+      groups,
+      [&](int32_t k, std::vector<uint64_t>& partners) {
+        const packed_term& t = terms[size_t(k)];
+        for (uint32_t free = ~uint32_t(t.ones) & inputs; free != 0; free &= free - 1) {
+          const int32_t a = std::countr_zero(free);
+          const uint32_t key = t.zeros >> a & 1 ? pattern[size_t(k)] + power[a] : pattern[size_t(k)] - power[a];
+          for (int32_t l = first_of[key]; l >= 0; l = next[size_t(l)]) partners.push_back(uint64_t(l) << 32 | uint32_t(a));
+        }
+      },
+      [&](int32_t k, const std::vector<uint64_t>& partners) { return each_of(k, partners, f); });
+  for (const uint32_t n : pattern) first_of[n] = -1;
+  return all;
+}
+
 // Every combination of the list, in the order of the straightforward pass, to f (which
 // returns false to stop): a partner of term k in the next group has a 1 in the one input
 // where they differ, where k has a 0 or an "either" cell, and the same classes everywhere
 // else. False when stopped.
 template <typename F>
 bool each_combination(const std::vector<packed_term>& terms, const std::vector<std::vector<int32_t>>& groups, F f) {
+  // Few inputs: the patterns numbered directly (at most 3^12 of them).
+  if (count_in <= most_pattern_inputs) return each_combination_by_pattern(terms, groups, f);
   const uint32_t terms_in_list = uint32_t(terms.size());
   // Terms by class pattern, in index order within a pattern: the pattern in the high half,
   // the term in the low half.
@@ -267,32 +355,24 @@ bool each_combination(const std::vector<packed_term>& terms, const std::vector<s
     const size_t b = filter_bit(class_of(i));
     filter[b / 64] |= uint64_t(1) << (b % 64);
   }
-  occasional_poll poll;
-  std::vector<uint64_t> partners;  // partner in the high half, input in the low half
   const uint32_t inputs = (1u << count_in) - 1;
-  for (int32_t j = 0; j < count_in; ++j) {
-    poll();
-    for (int32_t k : groups[size_t(j)]) {
-      poll();
-      const packed_term& t = terms[size_t(k)];
-      partners.clear();
-      for (uint32_t free = ~uint32_t(t.ones) & inputs; free != 0; free &= free - 1) {
-        const int32_t a = std::countr_zero(free);
-        const uint16_t bit = uint16_t(1u << a);
-        const uint32_t key = uint32_t(t.ones | bit) << 16 | uint16_t(t.zeros & ~bit);
-        const size_t b = filter_bit(key);
-        if (!(filter[b / 64] >> (b % 64) & 1)) continue;
-        auto [slot, found] = first_of.find(key);
-        if (!found) continue;
-        for (size_t i = first_of.values[slot]; i < by_class.size() && class_of(i) == key; ++i)
-          partners.push_back(by_class[i] << 32 | uint32_t(a));
-      }
-      std::sort(partners.begin(), partners.end());
-      for (const uint64_t partner : partners)
-        if (!f(combination{k, int32_t(partner >> 32), int32_t(uint32_t(partner))})) return false;
-    }
-  }
-  return true;
+  return each_term_with_partners(
+      groups,
+      [&](int32_t k, std::vector<uint64_t>& partners) {
+        const packed_term& t = terms[size_t(k)];
+        for (uint32_t free = ~uint32_t(t.ones) & inputs; free != 0; free &= free - 1) {
+          const int32_t a = std::countr_zero(free);
+          const uint16_t bit = uint16_t(1u << a);
+          const uint32_t key = uint32_t(t.ones | bit) << 16 | uint16_t(t.zeros & ~bit);
+          const size_t b = filter_bit(key);
+          if (!(filter[b / 64] >> (b % 64) & 1)) continue;
+          auto [slot, found] = first_of.find(key);
+          if (!found) continue;
+          for (size_t i = first_of.values[slot]; i < by_class.size() && class_of(i) == key; ++i)
+            partners.push_back(by_class[i] << 32 | uint32_t(a));
+        }
+      },
+      [&](int32_t k, const std::vector<uint64_t>& partners) { return each_of(k, partners, f); });
 }
 
 // The combinations of the last list combined, kept for an attempt that meets the same list

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "input/reader.h"
@@ -18,19 +19,24 @@ const std::vector<std::vector<uint16_t>> terms = {
     {0, 1, 1, 0}, {1, 0, 1, 0}, {0, 1, 1, 1}, {1, 1, 1, 0}, {1, 1, dont_care, 1}, {dash, 1, 1, 1},
 };
 
-void load_terms() {
-  fresh_store();
-  count_in = 4;
-  term_count = int32_t(terms.size());
+// A list of terms of `inputs` inputs into DB01, their groups into DB13.
+void load_list(const std::vector<std::vector<uint16_t>>& list, int32_t inputs) {
+  count_in = inputs;
+  term_count = int32_t(list.size());
   prime_count = 0;
-  for (size_t k = 0; k < terms.size(); ++k) {
+  for (size_t k = 0; k < list.size(); ++k) {
     uint16_t ones = 0;
-    for (size_t m = 0; m < terms[k].size(); ++m) {
-      db01_put(uint32_t(m), uint32_t(k), terms[k][m]);
-      ones = uint16_t(ones + (terms[k][m] == 1));
+    for (size_t m = 0; m < list[k].size(); ++m) {
+      db01_put(uint32_t(m), uint32_t(k), list[k][m]);
+      ones = uint16_t(ones + (list[k][m] == 1));
     }
     db13_put(uint32_t(k), ones);
   }
+}
+
+void load_terms() {
+  fresh_store();
+  load_list(terms, 4);
 }
 
 struct new_terms {
@@ -65,6 +71,55 @@ TEST(DeferredNewTerms, WrittenOutAsTheStraightforwardStepMakesThem) {
   write_deferred_new_terms();
   EXPECT_EQ(read_new_terms(made), want);
   EXPECT_GT(want_made, 10);
+}
+
+// Lists of random terms of 3 to 16 inputs (partners found by pattern number up to 12 inputs,
+// by hashing past them): the same combinations in the same order as the straightforward pass.
+TEST(DeferredNewTerms, CombinationsOfAnyWidthInTheStraightforwardOrder) {
+  std::mt19937 rng(77);
+  for (int32_t inputs : {3, 9, 12, 13, 16}) {
+    std::vector<std::vector<uint16_t>> list(90, std::vector<uint16_t>(size_t(inputs)));
+    for (auto& term : list)
+      for (auto& cell : term) {
+        const uint32_t r = rng() % 16;
+        cell = r < 7 ? 0 : r < 14 ? 1 : r == 14 ? dash : dont_care;
+      }
+    // Partners of the first terms: each with one 0 (or dash) made a 1.
+    for (size_t k = 0; k < 30; ++k) {
+      std::vector<uint16_t> partner = list[k];
+      for (auto& cell : partner)
+        if (cell != 1) {
+          cell = 1;
+          break;
+        }
+      list[60 + k] = partner;
+    }
+    new_terms got[2];
+    int32_t made[2] = {0, 0};
+    for (int fast = 0; fast < 2; ++fast) {
+      fresh_store();
+      limit_x[1] = limit_x[4] = 16;
+      limit_y[1] = limit_y[13] = 200;
+      limit_y[4] = limit_y[10] = limit_y[12] = 20000;
+      compute_layout();
+      load_list(list, inputs);
+      stop_deferring_new_terms();
+      if (fast) {
+        ASSERT_EQ(combine_pairs_fast(made[fast], false, false), fast_outcome::done) << inputs;
+        write_deferred_new_terms();
+      } else {
+        ASSERT_TRUE(combine_pairs(made[fast], false, false)) << inputs;
+      }
+      for (int32_t d = 0; d < made[fast]; ++d) {
+        for (int32_t m = 0; m < count_in; ++m) got[fast].cells.push_back(db04_get(uint32_t(m), uint32_t(d)));
+        got[fast].groups.push_back(db10_get(uint32_t(d)));
+      }
+      for (size_t k = 0; k < list.size(); ++k) got[fast].marks.push_back(db12_get(uint32_t(k)));
+    }
+    EXPECT_EQ(made[1], made[0]) << inputs;
+    EXPECT_EQ(got[1], got[0]) << inputs;
+    EXPECT_GE(made[0], 30) << inputs;
+  }
 }
 
 TEST(DeferredNewTerms, NextListFromMemoryEqualsTheStraightforwardOne) {
