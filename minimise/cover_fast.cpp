@@ -93,24 +93,29 @@ class chart_row_memo {
   /// The value noted for a minterm whose chart row equals that of minterm m, or nullptr;
   /// then note(v) gives m's row the value v.
   const uint32_t* find(int32_t m) {
-    const uint16_t* row = raw_row(5, uint32_t(m));
-    hash_ = hash(row);
+    row_ = raw_row(5, uint32_t(m));
+    // Neighbouring minterms mostly share their row: the row met last is tried first.
+    if (!value_.empty() && equal_rows(row_, kept_row(last_))) return &value_[last_];
+    hash_ = hash(row_);
     for (size_t i = slot_of(hash_); slots_[i] != 0; i = (i + 1) & (slots_.size() - 1)) {
       const uint32_t other = slots_[i] - 1;
-      if (hashes_[other] == hash_ && equal_rows(row, raw_row(5, minterm_[other]))) return &value_[other];
+      if (hashes_[other] == hash_ && equal_rows(row_, kept_row(other))) {
+        last_ = other;
+        return &value_[other];
+      }
     }
-    met_ = uint32_t(m);
     return nullptr;
   }
   void note(uint32_t v) {
-    minterm_.push_back(met_);
+    rows_.insert(rows_.end(), row_, row_ + words_);
     value_.push_back(v);
     hashes_.push_back(hash_);
+    last_ = uint32_t(value_.size()) - 1;
     if (value_.size() * 2 > slots_.size()) {  // grown past half full: laid out again, twice as wide
       slots_.assign(slots_.size() * 2, 0);
       for (uint32_t d = 0; d < value_.size(); ++d) place(d);
     } else {
-      place(uint32_t(value_.size()) - 1);
+      place(last_);
     }
   }
 
@@ -139,6 +144,7 @@ class chart_row_memo {
       if (a[w] != b[w]) return false;
     return true;
   }
+  const uint16_t* kept_row(uint32_t d) const { return rows_.data() + size_t(d) * words_; }
   size_t slot_of(uint64_t h) const { return size_t(h >> 20) & (slots_.size() - 1); }
   void place(uint32_t d) {
     size_t i = slot_of(hashes_[d]);
@@ -147,10 +153,12 @@ class chart_row_memo {
   }
   size_t words_;
   std::vector<uint32_t> slots_;  // per slot: 1 + the index of a distinct row, or 0
-  std::vector<uint32_t> minterm_, value_;  // per distinct row: its first minterm, its value
+  std::vector<uint16_t> rows_;  // the distinct rows' chart words, one after another
+  std::vector<uint32_t> value_;  // per distinct row: its value
   std::vector<uint64_t> hashes_;  // and the hash of its chart row
+  const uint16_t* row_ = nullptr;  // the chart row looked up last
   uint64_t hash_ = 0;
-  uint32_t met_ = 0;
+  uint32_t last_ = 0;  // the distinct row met last
 };
 
 // Calls row(r, m) for every row r of the reduced chart, m being its open minterm.
