@@ -29,15 +29,18 @@ table_region copy_region(int t, uint32_t rows, uint32_t columns, std::vector<uin
   region.words.clear();
   if (!within_limits(t, rows, columns)) return region;  // nothing to copy from
   if (!is_two_dimensional(t)) columns = 1;
-  region.words.resize(size_t(rows) * columns);
-  uint16_t* to = region.words.data();
+  // The words are copied into the storage as it grows (not zeroed first: the storage may be
+  // fresh memory, each page of which costs a fault when first written).
+  const size_t words = size_t(rows) * columns;
+  if (words == 0) return region;
+  const uint16_t* from = raw_row(t, 0);
   if (!is_two_dimensional(t) || columns == layout_row_words[t]) {  // one run of words
-    if (rows > 0) std::memcpy(to, raw_row(t, 0), size_t(rows) * columns * 2);
+    region.words.assign(from, from + words);
     return region;
   }
-  const uint16_t* from = raw_row(t, 0);
+  region.words.reserve(words);
   const size_t row_words = layout_row_words[t];
-  for (uint32_t r = 0; r < rows; ++r, to += columns, from += row_words) copy_words(to, from, columns);
+  for (uint32_t r = 0; r < rows; ++r, from += row_words) region.words.insert(region.words.end(), from, from + columns);
   return region;
 }
 
