@@ -62,12 +62,14 @@ struct reduced_row_bits {
       first_column[w] = column;
       const uint32_t kept = c.kept_flags[w];
       column += std::popcount(kept);
-      for (uint32_t flags = 0; flags < 256; ++flags) {
-        uint32_t out = 0, at = 0;
-        for (uint32_t b = 0; b < 8; ++b)
-          if (kept >> b & 1) out |= (flags >> b & 1) << at++;
-        squeezed[w * 256 + flags] = uint8_t(out);
-      }
+      // The squeezed bit of each flag (none for a prime that is not kept); each set of flags
+      // squeezes to that of the set without its lowest flag, and that flag's bit.
+      uint8_t bit_of[8];
+      for (uint32_t b = 0, at = 0; b < 8; ++b) bit_of[b] = kept >> b & 1 ? uint8_t(1u << at++) : 0;
+      uint8_t* const table = &squeezed[w * 256];
+      table[0] = 0;
+      for (uint32_t flags = 1; flags < 256; ++flags)
+        table[flags] = uint8_t(table[flags & (flags - 1)] | bit_of[std::countr_zero(flags)]);
     }
   }
   // ORs the columns covering open minterm m into bits (bit c of word c / 64).
