@@ -249,7 +249,7 @@ struct combination {
 template <typename Partners, typename F>
 bool each_term_with_partners(const std::vector<std::vector<int32_t>>& groups, Partners partners_of, F f) {
   occasional_poll poll;
-  std::vector<uint64_t> partners;
+  static std::vector<uint64_t> partners;
   for (int32_t j = 0; j < count_in; ++j) {
     poll();
     for (int32_t k : groups[size_t(j)]) {
@@ -302,8 +302,10 @@ bool each_combination_by_pattern(const std::vector<packed_term>& terms, const st
   static std::vector<int32_t> first_of;
   const size_t patterns = power_of_3(count_in);
   if (first_of.size() < patterns) first_of.resize(patterns, -1);
-  std::vector<uint32_t> pattern(terms.size());
-  std::vector<int32_t> next(terms.size());
+  static std::vector<uint32_t> pattern;
+  static std::vector<int32_t> next;
+  pattern.resize(terms.size());
+  next.resize(terms.size());
   for (size_t k = terms.size(); k-- > 0;) {
     pattern[k] = class_pattern(terms[k]);
     next[k] = first_of[pattern[k]];
@@ -460,9 +462,12 @@ fast_outcome combine_pairs_fast(int32_t& made, bool listing, bool progress) {
   const uint32_t terms_in_list = uint32_t(term_count);
   if (count_in > 16 || !marked(13, terms_in_list) || !marked(1, terms_in_list, uint32_t(count_in)))
     return fast_outcome::not_taken;
-  std::vector<packed_term> terms;
+  // The list and its groups, in storage kept from pass to pass (a run makes many passes).
+  static std::vector<packed_term> terms;
   if (!pack_rows(1, term_count, terms)) return fast_outcome::not_taken;
-  std::vector<std::vector<int32_t>> groups(size_t(count_in) + 1);
+  static std::vector<std::vector<int32_t>> groups;
+  groups.resize(size_t(count_in) + 1);
+  for (std::vector<int32_t>& group : groups) group.clear();
   for (int32_t k = 0; k < term_count; ++k) {
     uint16_t g = raw_word(13, uint32_t(k));
     if (g != std::popcount(terms[size_t(k)].ones)) return fast_outcome::not_taken;
