@@ -292,6 +292,15 @@ uint32_t class_pattern(const packed_term& t) {
   return number(ones) + 2 * number(either);
 }
 
+// Whether a table of every pattern number is worth it for a list of `terms` terms: it is
+// made once (a run makes many passes) and is then as fast as it gets, but a table much
+// larger than the list would cost more to make than the list takes to combine by hashing.
+size_t pattern_table_size = 0;
+bool pattern_table_fits(size_t terms) {
+  const size_t patterns = power_of_3(count_in);
+  return patterns <= pattern_table_size || patterns <= std::max<size_t>(4096, 64 * terms);
+}
+
 // The partners by pattern number: each pattern's terms in a list, in index order, and the
 // partner of k at input a has k's number with digit a made 1 (k has 0 or 2 there).
 template <typename F>
@@ -302,6 +311,7 @@ bool each_combination_by_pattern(const std::vector<packed_term>& terms, const st
   static std::vector<int32_t> first_of;
   const size_t patterns = power_of_3(count_in);
   if (first_of.size() < patterns) first_of.resize(patterns, -1);
+  pattern_table_size = first_of.size();
   static std::vector<uint32_t> pattern;
   static std::vector<int32_t> next;
   pattern.resize(terms.size());
@@ -335,8 +345,10 @@ bool each_combination_by_pattern(const std::vector<packed_term>& terms, const st
 // else. False when stopped.
 template <typename F>
 bool each_combination(const std::vector<packed_term>& terms, const std::vector<std::vector<int32_t>>& groups, F f) {
-  // Few inputs: the patterns numbered directly (at most 3^12 of them).
-  if (count_in <= most_pattern_inputs) return each_combination_by_pattern(terms, groups, f);
+  // Few inputs: the patterns numbered directly (at most 3^12 of them), where the table of
+  // them is not much larger than the list, or was made before.
+  if (count_in <= most_pattern_inputs && pattern_table_fits(terms.size()))
+    return each_combination_by_pattern(terms, groups, f);
   const uint32_t terms_in_list = uint32_t(terms.size());
   // Terms by class pattern, in index order within a pattern: the pattern in the high half,
   // the term in the low half.

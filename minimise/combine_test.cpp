@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -73,26 +74,33 @@ TEST(DeferredNewTerms, WrittenOutAsTheStraightforwardStepMakesThem) {
   EXPECT_GT(want_made, 10);
 }
 
-// Lists of random terms of 3 to 16 inputs (partners found by pattern number up to 12 inputs,
-// by hashing past them): the same combinations in the same order as the straightforward pass.
+// Lists of 110 random terms of 3 to 16 inputs (partners found by pattern number up to 8
+// inputs, whose 3^8 patterns are not much more than the list, by hashing past them): the
+// same combinations in the same order as the straightforward pass.
 TEST(DeferredNewTerms, CombinationsOfAnyWidthInTheStraightforwardOrder) {
   std::mt19937 rng(77);
-  for (int32_t inputs : {3, 9, 12, 13, 16}) {
-    std::vector<std::vector<uint16_t>> list(90, std::vector<uint16_t>(size_t(inputs)));
+  for (int32_t inputs : {3, 8, 9, 12, 13, 16}) {
+    std::vector<std::vector<uint16_t>> list(110, std::vector<uint16_t>(size_t(inputs)));
     for (auto& term : list)
       for (auto& cell : term) {
         const uint32_t r = rng() % 16;
         cell = r < 7 ? 0 : r < 14 ? 1 : r == 14 ? dash : dont_care;
       }
-    // Partners of the first terms: each with one 0 (or dash) made a 1.
+    // Partners of the first terms: each with one cell made a 1, a dash or dont_care where
+    // it has one (every other term), else a 0.
     for (size_t k = 0; k < 30; ++k) {
       std::vector<uint16_t> partner = list[k];
-      for (auto& cell : partner)
-        if (cell != 1) {
-          cell = 1;
-          break;
-        }
-      list[60 + k] = partner;
+      auto either = std::find_if(partner.begin(), partner.end(), [](uint16_t c) { return c == dash || c == dont_care; });
+      if (k % 2 == 0 && either != partner.end()) {
+        *either = 1;
+      } else {
+        for (auto& cell : partner)
+          if (cell != 1) {
+            cell = 1;
+            break;
+          }
+      }
+      list[80 + k] = partner;
     }
     new_terms got[2];
     int32_t made[2] = {0, 0};
