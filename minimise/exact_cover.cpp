@@ -133,7 +133,14 @@ struct node {
 bool reduce(const problem& p, node& n, std::vector<int>& taken) {
   std::vector<int> row_size(p.rows()), column_size(p.column_rows.size());
   // The folds of the rows' allowed columns and of the columns' open rows (fold_within).
-  std::vector<uint64_t> row_fold(p.rows()), column_fold(p.column_rows.size());
+  std::vector<uint64_t> row_fold(p.rows());
+  // Per column: which columns may drop it (those of a higher rank: more open rows, or as
+  // many and a lower index) and the fold of its open rows.
+  struct column_facts {
+    uint64_t rank;
+    uint64_t fold;
+  };
+  std::vector<column_facts> column_fact(p.column_rows.size());
   // row_size holds the allowed columns of every open row throughout: a forced column closes
   // every row it covers, and a dropped column takes one from each open row it covers.
   for_each(n.rows, [&](int r) { row_size[size_t(r)] = count_and(p.row(size_t(r)), n.columns); });
@@ -163,16 +170,18 @@ bool reduce(const problem& p, node& n, std::vector<int>& taken) {
     }
     for_each(n.columns, [&](int c) { column_size[size_t(c)] = count_and(p.column_rows[c], n.rows); });
     // A row that holds all the columns of another row is covered whenever that one is. The
-    // rows to compare with share the other row's rarest column.
+    // rows dropped are those that hold all the columns of another open row with fewer
+    // columns, or as many and before it: a row that drops one drops every row that one
+    // drops, so whichever order the rows come in, the same rows are dropped. The rows to
+    // compare with share the other row's first column (each such row holds it).
     for_each(n.rows, [&](int r) { row_fold[size_t(r)] = fold_within(p.row(size_t(r)), n.columns); });
     for_each(n.rows, [&](int r1) {
       if (!test(n.rows, r1)) return;
-      int rarest = -1;
-      for_each_and(p.row(size_t(r1)), n.columns, [&](int c) {
-        if (rarest < 0 || column_size[size_t(c)] < column_size[size_t(rarest)]) rarest = c;
-      });
+      int first = -1;  // every open row has a column (else the node was infeasible above)
+      for (size_t w = 0; w < n.columns.size() && first < 0; ++w)
+        if (const uint64_t v = p.row(size_t(r1))[w] & n.columns[w]) first = int(w * 64) + std::countr_zero(v);
       // Only the row met is ever dropped here, so the open rows of a word may be read once.
-      for_each_and(p.column_rows[rarest], n.rows, [&](int r2) {
+      for_each_and(p.column_rows[size_t(first)], n.rows, [&](int r2) {
         if (r2 == r1) return;
         if (row_size[size_t(r2)] < row_size[size_t(r1)] || (row_size[size_t(r2)] == row_size[size_t(r1)] && r2 < r1))
           return;
@@ -185,7 +194,8 @@ bool reduce(const problem& p, node& n, std::vector<int>& taken) {
     });
     for_each(n.columns, [&](int c) {
       column_size[size_t(c)] = count_and(p.column_rows[c], n.rows);
-      column_fold[size_t(c)] = fold_within(p.column_rows[c], n.rows);
+      column_fact[size_t(c)] = {uint64_t(column_size[size_t(c)]) << 32 | (0xFFFFFFFFu - uint32_t(c)),
+                                fold_within(p.column_rows[c], n.rows)};
     });
     // A column whose rows another column covers too is not needed; nor is one that covers
     // nothing. The columns to compare with share its row with the fewest columns.
@@ -204,12 +214,10 @@ bool reduce(const problem& p, node& n, std::vector<int>& taken) {
           narrowest_size = k;
         }
       });
+      const column_facts facts = column_fact[size_t(c2)];
       const bool dominated = any_of_and(p.row(size_t(narrowest)), n.columns, [&](int c1) {
-        if (c1 == c2) return false;
-        if (column_size[size_t(c1)] < column_size[size_t(c2)] ||
-            (column_size[size_t(c1)] == column_size[size_t(c2)] && c1 > c2))
-          return false;
-        return (column_fold[size_t(c2)] & ~column_fold[size_t(c1)]) == 0 &&
+        const column_facts& other = column_fact[size_t(c1)];
+        return other.rank > facts.rank && (facts.fold & ~other.fold) == 0 &&
                subset_within(p.column_rows[c2], p.column_rows[c1], n.rows);
       });
       if (dominated) {

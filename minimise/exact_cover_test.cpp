@@ -136,6 +136,20 @@ chart load_chart(const std::string& name, int& columns) {
   return c;
 }
 
+// The cover chosen among the many of the fewest columns is part of the output (the default
+// analysis writes its primes): the search must go on choosing the ones it chose.
+TEST(ExactCover, ChoosesAmongEqualCoversAsBefore) {
+  for (const char* name : {"chart_random10_sparse", "chart_random10_dense", "chart_random10_half"}) {
+    int columns = 0;
+    const chart c = load_chart(std::string(name) + ".txt", columns);
+    std::ifstream in(std::string(JOL_SOURCE_DIR) + "/minimise/testdata/" + name + ".chosen");
+    std::vector<int> want;
+    for (int col; in >> col;) want.push_back(col);
+    ASSERT_GT(want.size(), 50u) << name;
+    EXPECT_EQ(minimum_cover(c, columns, count_step), want) << name;
+  }
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 constexpr double slowdown = 20;
 #else
