@@ -15,7 +15,14 @@ uint32_t nonzero_columns[table_count];
 namespace {
 table_set tables_written = 0;
 bool marks_replayed = false;
+// Per table: a part left in place across attempts (none where it has no rows).
+struct part_in_place {
+  uint32_t rows = 0, columns = 0;
+};
+part_in_place in_place[table_count];
 }  // namespace
+
+void leave_in_place(int t, uint32_t rows, uint32_t columns) { in_place[t] = {rows, columns}; }
 
 void note_tables_written(table_set written) { tables_written |= written; }
 void note_marks_replayed() { marks_replayed = true; }
@@ -49,6 +56,13 @@ void zero_nonzero(int t) {
   nonzero_first_row[t] = nonzero_rows[t] = nonzero_columns[t] = 0;
 }
 
+// Columns first_column .. end_column - 1 of rows first .. end - 1 zeroed.
+void zero_block(int t, size_t first, size_t end, size_t first_column, size_t end_column) {
+  if (first >= end || first_column >= end_column) return;
+  uint16_t* row = layout_base[t] + first * layout_row_words[t] + first_column;
+  for (size_t r = first; r < end; ++r, row += layout_row_words[t]) std::memset(row, 0, (end_column - first_column) * 2);
+}
+
 // Every write of an attempt (the accessors', the fast forms', the replay's) lies within the
 // marks of its table (for the tables whose extent is kept, their nonzero ones within it), and the
 // storage of a layout starts all zero: zeroing the part of a table its marks cover (and the
@@ -60,6 +74,17 @@ void zero_marked(int t) {
     return;
   }
   size_t rows = size_t(std::min(y_used[t], layout_y[t])) + 1;
+  if (in_place[t].rows > 0) {  // all but the part left in place
+    const size_t columns = std::min(size_t(x_used[t]) + 2, size_t(layout_row_words[t]) + 1);
+    const size_t kept_rows = std::min(size_t(in_place[t].rows), rows);
+    // Within each row of the part (the word past a row is the next row's first).
+    const size_t row_end = std::min(columns, size_t(layout_row_words[t]));
+    zero_block(t, 0, kept_rows, std::min(size_t(in_place[t].columns), row_end), row_end);
+    if (columns > row_end && in_place[t].rows == rows && rows <= layout_y[t])  // the word past the last row
+      layout_base[t][rows * layout_row_words[t]] = 0;
+    zero_rows(t, kept_rows, rows, columns);
+    return;
+  }
   switch (table_catalogue[t].kind) {
     case word_1d: std::memset(layout_base[t], 0, std::min(rows + 1, size_t(layout_y[t]) + 2) * 2); break;
     case long_1d: std::memset(layout_base[t], 0, rows * 4); break;
@@ -69,10 +94,18 @@ void zero_marked(int t) {
 
 }  // namespace
 
+void zero_part_in_place(int t) {
+  if (layout_in_force() && in_place[t].rows > 0)
+    zero_block(t, 0, std::min(size_t(in_place[t].rows), size_t(layout_y[t]) + 1), 0,
+               std::min(size_t(in_place[t].columns), size_t(layout_row_words[t])));
+  in_place[t] = {};
+}
+
 void reset_marks() {
   // The next layout must find the storage all zero.
-  for (int t = 0; t < table_count && layout_in_force(); ++t)
+  for (int t = 0; t < table_count && layout_in_force(); ++t) {
     if (!marks_replayed || (tables_written >> t & 1)) zero_marked(t);
+  }
   tables_written = 0;
   marks_replayed = false;
   std::memset(nonzero_first_row, 0, sizeof nonzero_first_row);

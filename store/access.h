@@ -33,6 +33,14 @@ void reset_marks();
 void note_tables_written(table_set written);
 void note_marks_replayed();
 
+/// Kept work may leave a part of a two-dimensional table in place across attempts instead of
+/// copying it out (kept_steps.h): rows 0 .. rows - 1, columns 0 .. columns - 1. reset_marks
+/// then zeroes the rest of the table but leaves that part as it is, until
+/// zero_part_in_place zeroes it (the layout in force holding it where it was left) and
+/// forgets it. At most one part per table.
+void leave_in_place(int t, uint32_t rows, uint32_t columns);
+void zero_part_in_place(int t);
+
 /// Some tables can have marks that reach far past anything written to them: DB06, where the
 /// reduced chart writes a 0 at every prime of every open minterm but its 1s only in the
 /// reduced rows and columns; DB07, where the generator shows the overflows of a level too

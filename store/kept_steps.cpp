@@ -12,6 +12,7 @@
 #include "common/fast_paths.h"
 #include "common/keyboard.h"
 #include "store/access.h"
+#include "store/layout.h"
 #include "store/raw.h"
 #include "store/region.h"
 
@@ -25,6 +26,7 @@ struct kept_part {
   table_region region;  // its elements, once copied
   bool zero = false;     // all zero (where it is read): nothing to copy
   bool copied = false;
+  bool in_place = false;  // left in the store, where it is (see leave_part_in_place)
   bool dropped = false;  // its output went to its end: it is never needed again
 };
 
@@ -101,7 +103,10 @@ std::vector<uint16_t> storage_for(size_t words) {
   return found;
 }
 
+void forget_part_left_in_place(kept_part& p);
+
 void drop_words(kept_part& p) {
+  forget_part_left_in_place(p);
   if (p.copied) bytes_kept -= p.region.words.size() * 2;
   if (p.region.words.capacity() >= 4096) spare.push_back(std::move(p.region.words));
   p.region.words = {};
@@ -113,6 +118,51 @@ void copy_part(kept_part& p) {
   p.region = copy_region(r.table, r.rows, r.columns, storage_for(size_t(r.rows) * r.columns));
   p.copied = true;
   bytes_kept += p.region.words.size() * 2;
+}
+
+// The chart (DB05) of an output that an attempt gives up in the middle of is large and the
+// next attempt needs it again: where its table stays where it is in the next layout (a
+// window of its own, the column limit unchanged), the part is left in place instead of
+// copied out, and reset_marks leaves it as it is (store/access.h). It stays there as long as
+// nothing else writes its table: before anything does (a step that writes DB05, another
+// part put back into it) it is copied out after all, and so it is before a layout that
+// moves its rows. One part at most is left in place.
+constexpr int table_left_in_place = 5;
+kept_part* left_in_place = nullptr;
+uint16_t* left_base = nullptr;
+
+bool may_stay_in_place(const kept_part& p) {
+  const int t = p.region.table;
+  return t == table_left_in_place && left_in_place == nullptr && !reference_build && in_own_window(t) &&
+         limit_x[t] == layout_x[t] && p.region.rows > 0 && p.region.columns > 0 &&
+         within_limits(t, p.region.rows, p.region.columns);
+}
+
+void leave_part_in_place(kept_part& p) {
+  p.in_place = true;
+  left_in_place = &p;
+  left_base = layout_base[p.region.table];
+  leave_in_place(p.region.table, p.region.rows, p.region.columns);
+}
+
+// The part left in place copied out of the store (where nothing has written over it), and
+// zeroed there: the rest of the attempt finds the table as a layout starts, all zero but what
+// it writes itself.
+void copy_part_left_in_place() {
+  if (left_in_place == nullptr) return;
+  kept_part& p = *left_in_place;
+  left_in_place = nullptr;
+  p.in_place = false;
+  copy_part(p);
+  zero_part_in_place(p.region.table);
+}
+
+// The part left in place is not needed any more: zeroed at once, for the same reason.
+void forget_part_left_in_place(kept_part& p) {
+  if (!p.in_place) return;
+  p.in_place = false;
+  left_in_place = nullptr;
+  zero_part_in_place(p.region.table);
 }
 
 size_t text_and_values(const kept_step& k) {
@@ -139,7 +189,7 @@ bool marks_are(const uint32_t* x, const uint32_t* y) {
 bool parts_available(const kept_step& k) {
   for (const kept_part& p : k.parts) {
     if (!within_limits(p.region.table, p.region.rows, p.region.columns)) return false;
-    if (!p.zero && !p.copied && !p.dropped) return false;
+    if (!p.zero && !p.copied && !p.in_place && !p.dropped) return false;
   }
   return true;
 }
@@ -149,6 +199,10 @@ bool parts_available(const kept_step& k) {
 void forget_kept_steps() {
   if (current != nullptr) console_copy_to(nullptr);
   current = nullptr;
+  if (left_in_place != nullptr) {  // the layout in force holds it where it was left: zeroed now
+    left_in_place = nullptr;
+    zero_part_in_place(table_left_in_place);
+  }
   kept.clear();
   spare.clear();
   awaiting_copy.clear();
@@ -196,17 +250,29 @@ void end_kept_attempt() {
       continue;
     }
     for (kept_part& p : k.parts) {
-      if (p.zero || p.copied) continue;
-      if (needed >> p.region.table & 1)
-        copy_part(p);
-      else
+      if (p.zero || p.copied || p.in_place) continue;
+      if (!(needed >> p.region.table & 1))
         p.dropped = true;
+      else if (may_stay_in_place(p))
+        leave_part_in_place(p);
+      else
+        copy_part(p);
     }
   }
   awaiting_copy.clear();
+  // The next layout (made from the limits as they are now) moves the rows of a table whose
+  // column limit grew.
+  if (left_in_place != nullptr && limit_x[table_left_in_place] != layout_x[table_left_in_place])
+    copy_part_left_in_place();
 }
 
 void begin_kept_attempt(bool open_analysis, bool keep_for_later) {
+  if (left_in_place != nullptr &&
+      (!in_own_window(table_left_in_place) || layout_base[table_left_in_place] != left_base ||
+       limit_x[table_left_in_place] != layout_x[table_left_in_place])) {
+    std::fprintf(stderr, "jol: kept work of DB%02d moved by the layout\n", table_left_in_place);
+    std::abort();
+  }
   awaiting_copy.clear();
   live_not_kept = 0;
   keeping = keep_for_later && !reference_build;
@@ -241,6 +307,9 @@ void put_back_kept(table_set needed) {
     pending[t] = nullptr;
     note_tables_written(table_set(1) << t);
     const table_region& r = p->region;
+    if (p->in_place) continue;  // it is where it was left
+    // Any other part written into the table of the part left in place writes over it.
+    if (t == table_left_in_place) copy_part_left_in_place();
     if (r.rows == 0 || r.columns == 0) continue;
     if (p->zero) {
       for (uint32_t row = 0; row < r.rows; ++row)
@@ -284,6 +353,7 @@ void end_kept_unit(table_set read_after) {
 
 void begin_step(step_tables tables) {
   // What replayed steps handed on and no step from here on reads is never needed.
+  if (tables.writes >> table_left_in_place & 1) copy_part_left_in_place();
   put_back_kept(tables.live);
   note_tables_written(tables.writes);
   std::fill(std::begin(pending), std::end(pending), nullptr);

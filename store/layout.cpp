@@ -101,6 +101,11 @@ void lay_out_physically() {
 
 }  // namespace
 
+bool in_own_window(int t) {
+  return layout_in_force() && windows != nullptr && windows_generation == xms_generation() &&
+         reinterpret_cast<uint8_t*>(layout_base[t]) == windows + size_t(t) * window_bytes;
+}
+
 void set_default_limits() {
   for (int t = 0; t < table_count; ++t) {
     limit_x[t] = table_catalogue[t].default_x;

@@ -39,6 +39,11 @@ extern wide_size layout_physical_bytes;
 /// leaves none in force until the next layout).
 bool layout_in_force();
 
+/// Whether table t of the layout in force lies in a window of its own: it stays where it
+/// is, and keeps its rows where they are while its column limit does not grow, whatever the
+/// other limits.
+bool in_own_window(int t);
+
 /// Sets every limit to its default.
 void set_default_limits();
 

@@ -154,7 +154,7 @@ TEST(IdentityOnRestartHeavyRuns, ReplayedStagesPrintWhatTheStraightforwardBuildP
     c.args = {"t.tt"};
     for (int t = 0; t < 28; ++t)
       if (rng() % 3 != 0) c.args.push_back("-Y" + std::string(t < 10 ? "0" : "") + std::to_string(t) + std::to_string(rng() % 4));
-    static const char* const x_tables[] = {"00", "01", "02", "03", "04", "06", "22", "26", "27"};
+    static const char* const x_tables[] = {"00", "01", "02", "03", "04", "05", "06", "22", "26", "27"};
     for (const char* t : x_tables)
       if (rng() % 4 == 0) c.args.push_back(std::string("-X") + t + std::to_string(1 + rng() % 3));
     static const char* const flags[] = {"-d", "-q", "-c", "-a", "-s"};
