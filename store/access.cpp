@@ -95,9 +95,11 @@ void zero_marked(int t) {
 }  // namespace
 
 void zero_part_in_place(int t) {
+  // Nothing else of the table was written since it was left (its keeper copies it out
+  // first): the words between its rows are 0, and its rows may be zeroed in one sweep.
   if (layout_in_force() && in_place[t].rows > 0)
-    zero_block(t, 0, std::min(size_t(in_place[t].rows), size_t(layout_y[t]) + 1), 0,
-               std::min(size_t(in_place[t].columns), size_t(layout_row_words[t])));
+    zero_rows(t, 0, std::min(size_t(in_place[t].rows), size_t(layout_y[t]) + 1),
+              std::min(size_t(in_place[t].columns), size_t(layout_row_words[t])));
   in_place[t] = {};
 }
 
