@@ -29,6 +29,19 @@ void note_marks_replayed() { marks_replayed = true; }
 
 namespace {
 
+// n words zeroed; the few words of a row (in tables of tens of thousands of rows) without a
+// call: four at a time, then one by one (a loop the compiler is kept from making a call of).
+[[gnu::optimize("no-tree-loop-distribute-patterns")]] inline void zero_words(uint16_t* to, size_t n) {
+  if (n > 32) {
+    std::memset(to, 0, n * 2);
+    return;
+  }
+  constexpr uint64_t zeros = 0;
+  size_t w = 0;
+  for (; w + 4 <= n; w += 4) std::memcpy(to + w, &zeros, 8);
+  for (; w < n; ++w) to[w] = 0;
+}
+
 // Columns 0 .. columns - 1 of rows first .. end - 1 of a two-dimensional table zeroed; in one
 // sweep where the rows are mostly covered (the words between them are zero already).
 void zero_rows(int t, size_t first, size_t end, size_t columns) {
@@ -39,7 +52,7 @@ void zero_rows(int t, size_t first, size_t end, size_t columns) {
     std::memset(base + first * row_words, 0, ((end - 1 - first) * row_words + columns) * 2);
     return;
   }
-  for (size_t r = first; r < end; ++r) std::memset(base + r * row_words, 0, columns * 2);
+  for (size_t r = first; r < end; ++r) zero_words(base + r * row_words, columns);
 }
 
 // The extent of a table that may hold anything but zero, zeroed; the extent is then empty.
@@ -59,8 +72,9 @@ void zero_nonzero(int t) {
 // Columns first_column .. end_column - 1 of rows first .. end - 1 zeroed.
 void zero_block(int t, size_t first, size_t end, size_t first_column, size_t end_column) {
   if (first >= end || first_column >= end_column) return;
-  uint16_t* row = layout_base[t] + first * layout_row_words[t] + first_column;
-  for (size_t r = first; r < end; ++r, row += layout_row_words[t]) std::memset(row, 0, (end_column - first_column) * 2);
+  const size_t row_words = layout_row_words[t];
+  uint16_t* row = layout_base[t] + first * row_words + first_column;
+  for (size_t r = first; r < end; ++r, row += row_words) zero_words(row, end_column - first_column);
 }
 
 // Every write of an attempt (the accessors', the fast forms', the replay's) lies within the
@@ -96,10 +110,12 @@ void zero_marked(int t) {
 
 void zero_part_in_place(int t) {
   // Nothing else of the table was written since it was left (its keeper copies it out
-  // first): the words between its rows are 0, and its rows may be zeroed in one sweep.
-  if (layout_in_force() && in_place[t].rows > 0)
-    zero_rows(t, 0, std::min(size_t(in_place[t].rows), size_t(layout_y[t]) + 1),
-              std::min(size_t(in_place[t].columns), size_t(layout_row_words[t])));
+  // first): the words between its rows are 0, and its rows are zeroed in one sweep.
+  if (layout_in_force() && in_place[t].rows > 0) {
+    const size_t rows = std::min(size_t(in_place[t].rows), size_t(layout_y[t]) + 1);
+    const size_t columns = std::min(size_t(in_place[t].columns), size_t(layout_row_words[t]));
+    std::memset(layout_base[t], 0, ((rows - 1) * layout_row_words[t] + columns) * 2);
+  }
   in_place[t] = {};
 }
 

@@ -305,9 +305,9 @@ void put_back_kept(table_set needed) {
     const kept_part* p = pending[t];
     if (p == nullptr || !(needed >> t & 1)) continue;
     pending[t] = nullptr;
+    if (p->in_place) continue;  // it is where it was left: nothing is written
     note_tables_written(table_set(1) << t);
     const table_region& r = p->region;
-    if (p->in_place) continue;  // it is where it was left
     // Any other part written into the table of the part left in place writes over it.
     if (t == table_left_in_place) copy_part_left_in_place();
     if (r.rows == 0 || r.columns == 0) continue;
