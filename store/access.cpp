@@ -31,7 +31,11 @@ namespace {
 
 // n words zeroed; the few words of a row (in tables of tens of thousands of rows) without a
 // call: four at a time, then one by one (a loop the compiler is kept from making a call of).
+#if defined(__clang__)
+inline void zero_words(uint16_t* to, size_t n) {
+#else
 [[gnu::optimize("no-tree-loop-distribute-patterns")]] inline void zero_words(uint16_t* to, size_t n) {
+#endif
   if (n > 32) {
     std::memset(to, 0, n * 2);
     return;
