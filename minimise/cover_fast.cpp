@@ -205,10 +205,39 @@ fast_outcome fill_reduced_chart_fast() {
   bool all_deferred = true;
   const bool progress = option(opt_progress);
   occasional_poll poll;
+  if (!progress) {
+    // Row m lies within the limits of DB06 below a bound (rows are reached in order): the
+    // open minterms below it are counted, and their marks raised at once as far as the last
+    // of them (the marks are maxima) before anything else goes through the accessors; one
+    // past the bound does, and the pass stops at the next minterm.
+    const uint32_t bound = within_limits(6, 1, uint32_t(prime_count)) ? std::min(limit_y[6], layout_y[6]) + 1 : 0;
+    int32_t last_deferred = -1;
+    auto raise_deferred_marks = [&] {
+      if (last_deferred >= 0) raise_marks(6, uint32_t(last_deferred) + 1, uint32_t(prime_count));
+      last_deferred = -1;
+    };
+    for (int32_t m = 0; m < minterm_count; ++m) {
+      poll();
+      if (overflow_flag) return fast_outcome::overflowed;
+      if (raw_word(9, uint32_t(m)) == 1) continue;
+      if (uint32_t(m) >= bound) {
+        raise_deferred_marks();
+        fill_reduced_row(m);
+        all_deferred = false;
+        continue;
+      }
+      last_deferred = m;
+      search.columns = kept_columns;
+      ++search.rows;
+    }
+    raise_deferred_marks();
+    reduced_chart_deferred = all_deferred;
+    return fast_outcome::done;
+  }
   for (int32_t m = 0; m < minterm_count; ++m) {
     poll();
     bool open = raw_word(9, uint32_t(m)) != 1;
-    if (progress) progress_step(open ? "9b" : "9c", uint32_t(m), uint32_t(minterm_count));
+    progress_step(open ? "9b" : "9c", uint32_t(m), uint32_t(minterm_count));
     if (overflow_flag) return fast_outcome::overflowed;
     if (!open) continue;
     if (!within_limits(6, uint32_t(m) + 1, uint32_t(prime_count))) {
