@@ -457,12 +457,19 @@ void set_flags_by_rows(const std::vector<prime_points>& points) {
     uint16_t* const row = raw_row_for_write(5, uint32_t(m));
 #if defined(__SSE2__)
     const __m128i value = _mm_set1_epi16(short(number));
-    for (uint32_t w = 0; w < words; ++w) {
+    auto agree = [&](uint32_t w) {
       const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(care.data() + 8 * w));
       const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ones.data() + 8 * w));
-      const __m128i agree = _mm_cmpeq_epi16(_mm_and_si128(value, c), o);
-      row[w] = uint16_t(row[w] | uint32_t(_mm_movemask_epi8(_mm_packs_epi16(agree, _mm_setzero_si128()))));
+      return _mm_cmpeq_epi16(_mm_and_si128(value, c), o);
+    };
+    uint32_t w = 0;
+    // Two words at a time: their sixteen tests packed into one mask, a byte each.
+    for (; w + 1 < words; w += 2) {
+      const uint32_t flags = uint32_t(_mm_movemask_epi8(_mm_packs_epi16(agree(w), agree(w + 1))));
+      row[w] = uint16_t(row[w] | (flags & 0xFF));
+      row[w + 1] = uint16_t(row[w + 1] | flags >> 8);
     }
+    if (w < words) row[w] = uint16_t(row[w] | uint32_t(_mm_movemask_epi8(_mm_packs_epi16(agree(w), _mm_setzero_si128()))));
 #else
     for (uint32_t w = 0; w < words; ++w) {
       uint32_t flags = 0;
