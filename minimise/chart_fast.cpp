@@ -490,8 +490,10 @@ fast_outcome build_chart_fast() {
   for (const prime_points& q : points) most = std::max(most, q.count());
   if (!marked(0, most, uint32_t(points.size()))) return fast_outcome::not_taken;
   const size_t numbers = size_t(1) << count_in;  // every minterm number lies below
-  for (int32_t m = 0; m < minterm_count; ++m)
-    if (raw_word(8, uint32_t(m)) >= numbers) return fast_outcome::not_taken;
+  uint32_t any_bits = 0;  // of every minterm number
+  const uint16_t* const minterm_numbers = raw_row(8, 0);
+  for (int32_t m = 0; m < minterm_count; ++m) any_bits |= minterm_numbers[m];
+  if (any_bits >= numbers) return fast_outcome::not_taken;
   uint64_t occurrences = 0;
   for (const prime_points& q : points) occurrences += q.count();
   const uint32_t words = chart_words();
