@@ -383,6 +383,10 @@ fast_outcome clear_chart_fast() {
     raise_marks(5, minterms, words);
     return fast_outcome::done;
   }
+  if (fits && !table_may_hold_data(5)) {  // all zero already: only the marks
+    raise_marks(5, minterms, words);
+    return fast_outcome::done;
+  }
   if (fits) {  // no overflow yet: the layout holds what the limits allow
     const uint16_t keep = uint16_t(0xFF & ~last_word_flags());
     const size_t row_words = layout_row_words[5];

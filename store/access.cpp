@@ -14,6 +14,8 @@ uint32_t nonzero_columns[table_count];
 
 namespace {
 table_set tables_written = 0;
+table_set written_before_step = 0;
+bool in_step = false;
 bool marks_replayed = false;
 // Per table: a part left in place across attempts (none where it has no rows).
 struct part_in_place {
@@ -23,6 +25,13 @@ part_in_place in_place[table_count];
 }  // namespace
 
 void leave_in_place(int t, uint32_t rows, uint32_t columns) { in_place[t] = {rows, columns}; }
+
+void note_step_begins() {
+  written_before_step = tables_written;
+  in_step = true;
+}
+void note_step_ends() { in_step = false; }
+bool table_may_hold_data(int t) { return !in_step || (written_before_step >> t & 1) || in_place[t].rows > 0; }
 
 void note_tables_written(table_set written) { tables_written |= written; }
 void note_marks_replayed() { marks_replayed = true; }
@@ -128,7 +137,7 @@ void reset_marks() {
   for (int t = 0; t < table_count && layout_in_force(); ++t) {
     if (!marks_replayed || (tables_written >> t & 1)) zero_marked(t);
   }
-  tables_written = 0;
+  tables_written = written_before_step = 0;
   marks_replayed = false;
   std::memset(nonzero_first_row, 0, sizeof nonzero_first_row);
   std::memset(nonzero_rows, 0, sizeof nonzero_rows);

@@ -33,6 +33,14 @@ void reset_marks();
 void note_tables_written(table_set written);
 void note_marks_replayed();
 
+/// A step begins or ends (kept_steps.h): what it writes is noted after its beginning. Within
+/// a step, table t is all zero unless the attempt wrote it before the step or part of it is
+/// left in place (below); table_may_hold_data says whether either holds (outside a step,
+/// always true).
+void note_step_begins();
+void note_step_ends();
+bool table_may_hold_data(int t);
+
 /// Kept work may leave a part of a two-dimensional table in place across attempts instead of
 /// copying it out (kept_steps.h): rows 0 .. rows - 1, columns 0 .. columns - 1. reset_marks
 /// then zeroes the rest of the table but leaves that part as it is, until

@@ -355,6 +355,7 @@ void begin_step(step_tables tables) {
   // What replayed steps handed on and no step from here on reads is never needed.
   if (tables.writes >> table_left_in_place & 1) copy_part_left_in_place();
   put_back_kept(tables.live);
+  note_step_begins();
   note_tables_written(tables.writes);
   std::fill(std::begin(pending), std::end(pending), nullptr);
   for (awaiting& a : awaiting_copy) a.written_after |= tables.writes;
@@ -374,6 +375,7 @@ void begin_step(step_tables tables) {
 }
 
 bool step_may_be_kept() {
+  note_step_ends();
   if (current == nullptr) return false;
   return !overflow_flag && keys_taken() == keys_at_begin && bytes_kept + current->text.size() <= budget;
 }
