@@ -566,21 +566,38 @@ fast_outcome mark_duplicates_fast(int32_t made) {
   } else if (!pack_rows(4, made, terms)) {
     return fast_outcome::not_taken;
   }
-  occasional_poll poll;
-  if (count_in < 16) {
-    // Below 16 inputs the cells fit one word (cell_key), which is never all ones.
-    flat_table<uint32_t> seen(static_cast<size_t>(made), false);
-    for (int32_t d = 0; d < made; ++d) {
-      poll();
-      if (!seen.insert(terms[size_t(d)].cell_key(), 0)) db12_put(d, 1);
-    }
-  } else {
-    flat_table<uint64_t> seen(static_cast<size_t>(made), false);
-    for (int32_t d = 0; d < made; ++d) {
-      poll();
-      if (!seen.insert(terms[size_t(d)].exact_key(), 0)) db12_put(d, 1);
-    }
+  // Equal terms have the same 1s: a term can repeat only one with as many 1s. The pass makes
+  // its new terms group after group, so each run of terms with as many 1s is looked up among
+  // itself, in a table a run's size (all in one table should a count of 1s come back after
+  // another).
+  std::vector<std::pair<int32_t, int32_t>> runs;  // [first, end) of each run
+  uint32_t counts_met = 0;
+  bool counts_come_back = false;
+  for (int32_t d = 0; d < made;) {
+    const int ones = std::popcount(terms[size_t(d)].ones);
+    int32_t end = d + 1;
+    while (end < made && std::popcount(terms[size_t(end)].ones) == ones) ++end;
+    counts_come_back = counts_come_back || (counts_met >> ones & 1) != 0;
+    counts_met |= 1u << ones;
+    runs.push_back({d, end});
+    d = end;
   }
+  if (counts_come_back) runs = {{0, made}};
+  occasional_poll poll;
+  auto mark_repeats = [&](auto key_of) {
+    for (const auto& [first, end] : runs) {
+      flat_table<decltype(key_of(terms[0]))> seen(static_cast<size_t>(end - first), false);
+      for (int32_t d = first; d < end; ++d) {
+        poll();
+        if (!seen.insert(key_of(terms[size_t(d)]), 0)) db12_put(d, 1);
+      }
+    }
+  };
+  // Below 16 inputs the cells fit one word (cell_key), which is never all ones.
+  if (count_in < 16)
+    mark_repeats([](const packed_term& t) { return t.cell_key(); });
+  else
+    mark_repeats([](const packed_term& t) { return t.exact_key(); });
   raise_y_mark(12, uint32_t(made - 1));  // the first scan reads every mark
   return fast_outcome::done;
 }
