@@ -2,13 +2,21 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "store/raw.h"
 
 namespace {
 
-// n words copied; short runs (a row of a few columns) without a call.
+// n words copied; short runs (a row of a few columns) without a call (a loop the compiler
+// is kept from making a call of).
+#if defined(__clang__)
 inline void copy_words(uint16_t* __restrict to, const uint16_t* __restrict from, size_t n) {
+#else
+[[gnu::optimize("no-tree-loop-distribute-patterns")]] inline void copy_words(uint16_t* __restrict to,
+                                                                             const uint16_t* __restrict from,
+                                                                             size_t n) {
+#endif
   if (n > 16) {
     std::memcpy(to, from, n * 2);
     return;
@@ -38,9 +46,24 @@ table_region copy_region(int t, uint32_t rows, uint32_t columns, std::vector<uin
     region.words.assign(from, from + words);
     return region;
   }
+  // Row after row into a buffer, appended a buffer at a time.
   region.words.reserve(words);
   const size_t row_words = layout_row_words[t];
-  for (uint32_t r = 0; r < rows; ++r, from += row_words) region.words.insert(region.words.end(), from, from + columns);
+  uint16_t buffer[4096];
+  size_t held = 0;
+  for (uint32_t r = 0; r < rows; ++r, from += row_words) {
+    if (held + columns > std::size(buffer)) {
+      region.words.insert(region.words.end(), buffer, buffer + held);
+      held = 0;
+    }
+    if (columns > std::size(buffer)) {
+      region.words.insert(region.words.end(), from, from + columns);
+      continue;
+    }
+    copy_words(buffer + held, from, columns);
+    held += columns;
+  }
+  region.words.insert(region.words.end(), buffer, buffer + held);
   return region;
 }
 
