@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "store/growth.h"
+#include "store/raw.h"
 
 uint16_t overflow_flag = 0;
 uint32_t x_used[table_count];
@@ -39,12 +40,8 @@ void note_marks_replayed() { marks_replayed = true; }
 namespace {
 
 // n words zeroed; the few words of a row (in tables of tens of thousands of rows) without a
-// call: four at a time, then one by one (a loop the compiler is kept from making a call of).
-#if defined(__clang__)
-inline void zero_words(uint16_t* to, size_t n) {
-#else
-[[gnu::optimize("no-tree-loop-distribute-patterns")]] inline void zero_words(uint16_t* to, size_t n) {
-#endif
+// call: four at a time, then one by one.
+JOL_KEEP_LOOPS inline void zero_words(uint16_t* to, size_t n) {
   if (n > 32) {
     std::memset(to, 0, n * 2);
     return;
@@ -134,9 +131,8 @@ void zero_part_in_place(int t) {
 
 void reset_marks() {
   // The next layout must find the storage all zero.
-  for (int t = 0; t < table_count && layout_in_force(); ++t) {
+  for (int t = 0; t < table_count && layout_in_force(); ++t)
     if (!marks_replayed || (tables_written >> t & 1)) zero_marked(t);
-  }
   tables_written = written_before_step = 0;
   marks_replayed = false;
   std::memset(nonzero_first_row, 0, sizeof nonzero_first_row);

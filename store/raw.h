@@ -13,6 +13,14 @@
 
 #include "store/access.h"
 
+/// Marks a function whose short loops of stores must stay loops: GCC would make calls of them
+/// (to memset, memcpy), which cost more than the few words a row of a table holds.
+#if defined(__clang__)
+#define JOL_KEEP_LOOPS
+#else
+#define JOL_KEEP_LOOPS [[gnu::optimize("no-tree-loop-distribute-patterns")]]
+#endif
+
 /// Whether every position of rows 0 .. rows - 1 (and columns 0 .. columns - 1 of a
 /// two-dimensional table) passes its limit test and lies in the layout in force, so that
 /// accessors there would neither overflow nor miss their storage. True when there is no

@@ -8,15 +8,8 @@
 
 namespace {
 
-// n words copied; short runs (a row of a few columns) without a call (a loop the compiler
-// is kept from making a call of).
-#if defined(__clang__)
-inline void copy_words(uint16_t* __restrict to, const uint16_t* __restrict from, size_t n) {
-#else
-[[gnu::optimize("no-tree-loop-distribute-patterns")]] inline void copy_words(uint16_t* __restrict to,
-                                                                             const uint16_t* __restrict from,
-                                                                             size_t n) {
-#endif
+// n words copied; short runs (a row of a few columns) without a call.
+JOL_KEEP_LOOPS inline void copy_words(uint16_t* __restrict to, const uint16_t* __restrict from, size_t n) {
   if (n > 16) {
     std::memcpy(to, from, n * 2);
     return;
