@@ -28,7 +28,8 @@ inline program_result run_jol_program(const std::vector<std::string>& args, cons
 /// directory) or 126 (no such program).
 [[noreturn]] void exec_in(const char* binary, const std::vector<std::string>& args, const std::string& dir);
 
-/// A fresh empty directory under the system's temporary directory.
+/// A fresh empty directory under the system's temporary directory, removed with its
+/// content when the test program ends.
 std::string make_temp_dir();
 /// Whole content of a file ("" when missing); write_file creates or replaces one.
 std::string read_file(const std::string& path);
