@@ -505,6 +505,8 @@ fast_outcome build_chart_fast() {
     set_flags_by_rows(points);
   else
     set_flags_by_primes(points, numbers);
+  note_nonzero(5, 0, 0);
+  note_nonzero(5, words - 1, uint32_t(minterm_count) - 1);
   occasional_poll poll;
   if (option(opt_progress))
     for (int32_t m = 0; m < minterm_count; ++m) {

@@ -87,6 +87,19 @@ void zero_block(int t, size_t first, size_t end, size_t first_column, size_t end
   for (size_t r = first; r < end; ++r, row += row_words) zero_words(row, end_column - first_column);
 }
 
+// The same for a two-dimensional table with a part left in place: the extent zeroed around
+// the part, which stays as it is.
+void zero_nonzero_around_part(int t) {
+  const size_t end = std::min(size_t(nonzero_rows[t]), size_t(layout_y[t]) + 1);
+  const size_t first = std::min(size_t(nonzero_first_row[t]), end);
+  const size_t columns = std::min(size_t(nonzero_columns[t]), size_t(layout_row_words[t]));
+  const size_t part_rows = std::min(size_t(in_place[t].rows), size_t(layout_y[t]) + 1);
+  const size_t part_columns = std::min(size_t(in_place[t].columns), columns);
+  zero_block(t, first, std::min(end, part_rows), part_columns, columns);
+  zero_rows(t, std::max(first, part_rows), end, columns);
+  nonzero_first_row[t] = nonzero_rows[t] = nonzero_columns[t] = 0;
+}
+
 // Every write of an attempt (the accessors', the fast forms', the replay's) lies within the
 // marks of its table (for the tables whose extent is kept, their nonzero ones within it), and the
 // storage of a layout starts all zero: zeroing the part of a table its marks cover (and the
@@ -94,7 +107,10 @@ void zero_block(int t, size_t first, size_t end, size_t first_column, size_t end
 void zero_marked(int t) {
   if (layout_base[t] == nullptr) return;
   if (tracks_nonzero(t)) {
-    zero_nonzero(t);
+    if (in_place[t].rows > 0)
+      zero_nonzero_around_part(t);
+    else
+      zero_nonzero(t);
     return;
   }
   size_t rows = size_t(std::min(y_used[t], layout_y[t])) + 1;
@@ -120,11 +136,12 @@ void zero_marked(int t) {
 
 void zero_part_in_place(int t) {
   // Nothing else of the table was written since it was left (its keeper copies it out
-  // first): the words between its rows are 0, and its rows are zeroed in one sweep.
+  // first): its rows are zeroed, in one sweep where they fill most of the table's width (the
+  // words between them are 0).
   if (layout_in_force() && in_place[t].rows > 0) {
     const size_t rows = std::min(size_t(in_place[t].rows), size_t(layout_y[t]) + 1);
     const size_t columns = std::min(size_t(in_place[t].columns), size_t(layout_row_words[t]));
-    std::memset(layout_base[t], 0, ((rows - 1) * layout_row_words[t] + columns) * 2);
+    zero_rows(t, 0, rows, columns);
   }
   in_place[t] = {};
 }

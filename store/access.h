@@ -55,13 +55,14 @@ void zero_part_in_place(int t);
 /// large to keep without storing its masks; DB00, DB17 and DB18, the chart's minterms,
 /// which its fast forms leave unwritten (minimise/chart_steps.h); and DB04 and DB10, the new
 /// terms of a combining pass, which its fast steps keep in memory (minimise/combine_fast.cpp);
-/// and DB12, whose marks reach the largest pass of the attempt while it is cleared before
-/// every pass. For them the store also
+/// DB12, whose marks reach the largest pass of the attempt while it is cleared before
+/// every pass; and DB05, the chart, whose marks reach the widest and the longest chart of
+/// the attempt (replayed outputs raise them without writing anything). For them the store also
 /// keeps the extent that may hold anything but 0: rows from nonzero_first_row below
 /// nonzero_rows, columns below nonzero_columns (an overflowing pass may leave one far row
 /// written alone).
 inline constexpr bool tracks_nonzero(int t) {
-  return t == 0 || t == 4 || t == 6 || t == 7 || t == 10 || t == 12 || t == 17 || t == 18;
+  return t == 0 || t == 4 || t == 5 || t == 6 || t == 7 || t == 10 || t == 12 || t == 17 || t == 18;
 }
 extern uint32_t nonzero_first_row[table_count];
 extern uint32_t nonzero_rows[table_count];

@@ -160,6 +160,30 @@ TEST(TableAccess, ANewAttemptFindsEveryTableZero) {
   }
 }
 
+TEST(TableAccess, APartLeftInPlaceOutlivesTheAttemptAndIsZeroedWhenDropped) {
+  fresh_store();
+  limit_x[5] = 9;
+  limit_y[5] = 99;
+  compute_layout();
+  for (uint32_t r = 0; r < 50; ++r)
+    for (uint32_t c = 0; c < 8; ++c) db05_put(c, r, uint16_t(1 + c + 8 * r));
+  // A row written directly, as the fast forms do, with the extent it may hold noted.
+  for (uint32_t r = 60; r < 70; ++r) raw_row_for_write(5, r)[9] = 7;
+  note_nonzero(5, 9, 60);
+  note_nonzero(5, 9, 69);
+  leave_in_place(5, 30, 2);
+  reset_marks();
+  const size_t row_words = layout_row_words[5];
+  const size_t words = (size_t(layout_y[5]) + 1) * row_words;
+  for (size_t i = 0; i < words; ++i) {
+    const size_t r = i / row_words, c = i % row_words;
+    const uint16_t expected = r < 30 && c < 2 ? uint16_t(1 + c + 8 * r) : 0;
+    ASSERT_EQ(layout_base[5][i], expected) << "row " << r << " column " << c;
+  }
+  zero_part_in_place(5);
+  for (size_t i = 0; i < words; ++i) ASSERT_EQ(layout_base[5][i], 0) << "word " << i;
+}
+
 TEST(TableAccess, ColumnsPastTheTransferBufferAreServed) {
   fresh_store();
   limit_x[1] = 10000;
