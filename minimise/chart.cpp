@@ -127,6 +127,11 @@ void find_covered_minterms() {
       }
 }
 
+void find_uncovered_minterms() {
+  for (int32_t m = 0; m < minterm_count; ++m)
+    if (db09_get(m) != 1) uncovered = true;
+}
+
 bool mark_repeated_minterms(uint32_t occurrences) {
   for (uint32_t i = 0; i < occurrences; ++i) {
     if (!loop_head("3a", i, occurrences)) return false;
@@ -257,8 +262,7 @@ bool pass_7() {
 
 bool pass_8() {
   if (!pass_start("%u pass 8\n")) return false;
-  for (int32_t m = 0; m < minterm_count; ++m)
-    if (db09_get(m) != 1) uncovered = true;
+  fast_or_straightforward(find_uncovered_minterms_fast, find_uncovered_minterms);
   if (option(opt_quine_list)) list_chart("hitsuyou   ");
   return true;
 }

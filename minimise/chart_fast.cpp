@@ -341,12 +341,76 @@ bool chart_marked() {
   return !overflow_flag && prime_count > 0 && minterm_count > 0 && marked(5, uint32_t(minterm_count), chart_words());
 }
 
+namespace {
+
+// The rows of the minterm numbers of the chart (DB08), looked up by number: -1 for a number
+// that is no minterm. Kept from call to call for the same list (the chart's passes of one
+// output meet it again and again), made again when the list differs.
+struct minterm_rows {
+  std::vector<int32_t> row_of;
+  std::vector<uint16_t> numbers;  // the list mapped
+  bool distinct = false;          // every number of it below 2^inputs and met once
+  int32_t inputs = -1;
+
+  // The map of the list of count numbers; false where a number is out of range or repeated.
+  bool map(const uint16_t* list, int32_t count) {
+    if (inputs == count_in && numbers.size() == size_t(count) &&
+        std::equal(numbers.begin(), numbers.end(), list))
+      return distinct;
+    for (const uint16_t n : numbers)
+      if (n < row_of.size()) row_of[n] = -1;
+    const size_t range = size_t(1) << count_in;
+    if (row_of.size() < range) row_of.resize(range, -1);
+    numbers.assign(list, list + count);
+    inputs = count_in;
+    distinct = true;
+    for (int32_t m = 0; m < count; ++m) {
+      const uint16_t n = list[m];
+      if (n >= range || row_of[n] >= 0) distinct = false;
+      if (n < range) row_of[n] = m;
+    }
+    return distinct;
+  }
+};
+minterm_rows chart_rows;
+
+// The minterms the chosen primes cover marked through the primes' own minterms, as the chart
+// has a flag of a prime in a minterm's row exactly where the minterm number is one of the
+// prime's (pass 5 made it so from the same primes and minterms); false, having done nothing,
+// where a minterm number is out of range or repeated.
+bool mark_covered_through_primes(const std::vector<prime_points>& chosen) {
+  if (!chart_rows.map(raw_row(8, 0), minterm_count)) return false;
+  const int32_t* const row_of = chart_rows.row_of.data();
+  for (const prime_points& q : chosen)
+    each_minterm(q, [&](uint16_t number) {
+      if (const int32_t at = row_of[number]; at >= 0) set_raw_word(9, uint32_t(at), 1);
+    });
+  return true;
+}
+
+}  // namespace
+
 fast_outcome find_covered_minterms_fast() {
   if (!chart_marked() || !marked(15, uint32_t(prime_count))) return fast_outcome::not_taken;
   std::vector<uint16_t> chosen(chart_words(), 0);
+  std::vector<prime_points> chosen_points;
+  uint64_t points = 0;
+  const bool primes_readable = count_in <= 16 && within_limits(2, uint32_t(prime_count), uint32_t(count_in)) &&
+                               within_limits(8, uint32_t(minterm_count));
   for (int32_t p = 0; p < prime_count; ++p)
-    if (raw_word(15, uint32_t(p)) == term_in) chosen[size_t(p) / 8] |= uint16_t(1u << (p % 8));
+    if (raw_word(15, uint32_t(p)) == term_in) {
+      chosen[size_t(p) / 8] |= uint16_t(1u << (p % 8));
+      if (primes_readable) {
+        chosen_points.push_back(points_of(uint32_t(p)));
+        points += chosen_points.back().count();
+      }
+    }
   const chart_groups groups;
+  // Where the chosen primes have fewer minterms than the chart has words to read, through
+  // them.
+  const uint64_t row_reads = uint64_t(minterm_count) * (groups.count + (chosen.size() - groups.tail));
+  if (primes_readable && points + uint64_t(minterm_count) / 4 < row_reads && mark_covered_through_primes(chosen_points))
+    return fast_outcome::done;
   std::vector<uint64_t> chosen_groups(groups.count, 0);
   for (uint32_t w = 0; w < groups.tail; ++w) chosen_groups[w / 4] |= uint64_t(chosen[w]) << (16 * (w % 4));
   for (int32_t m = 0; m < minterm_count; ++m) {
@@ -356,6 +420,14 @@ fast_outcome find_covered_minterms_fast() {
     for (size_t w = groups.tail; w < chosen.size() && !covered; ++w) covered = (row[w] & chosen[w]) != 0;
     if (covered) set_raw_word(9, uint32_t(m), 1);
   }
+  return fast_outcome::done;
+}
+
+// Every mark was reached by pass 7: the reads of the straightforward form change none.
+fast_outcome find_uncovered_minterms_fast() {
+  const uint32_t minterms = uint32_t(std::max(minterm_count, 0));
+  if (!within_limits(9, minterms) || !marked(9, minterms)) return fast_outcome::not_taken;
+  for (uint32_t m = 0; m < minterms && !uncovered; ++m) uncovered = raw_word(9, m) != 1;
   return fast_outcome::done;
 }
 

@@ -77,3 +77,7 @@ fast_outcome mark_essential_primes_fast();
 /// minterm m (DB09 cleared before).
 void find_covered_minterms();
 fast_outcome find_covered_minterms_fast();
+
+/// Pass 8: uncovered := true where some minterm has DB09[m] other than 1.
+void find_uncovered_minterms();
+fast_outcome find_uncovered_minterms_fast();

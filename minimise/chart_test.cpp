@@ -133,7 +133,8 @@ TEST(DeferredChartTables, ClearedRepeatMarksWrittenOutAsZeros) {
 TEST(DeferredChartTables, DistinctMintermsChartAndEssentialPrimesAsTheStraightforwardPassesMakeThem) {
   // Primes of 9 inputs, so that expanded cells weigh 64 and more, in seeded random shapes:
   // few primes with many points each (the chart built row by row) and many primes with few
-  // points each (built prime by prime); then the essential primes and the minterms they cover.
+  // points each (built prime by prime); then the essential primes and the minterms they cover,
+  // and those other choices of primes cover.
   uint32_t seed = 12345;
   auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
   for (int round = 0; round < 40; ++round) {
@@ -192,6 +193,18 @@ TEST(DeferredChartTables, DistinctMintermsChartAndEssentialPrimesAsTheStraightfo
         find_covered_minterms();
       for (int32_t p = 0; p < prime_count; ++p) essential[fast].push_back(db15_get(uint32_t(p)));
       for (int32_t m = 0; m < minterm_count; ++m) covered[fast].push_back(db09_get(uint32_t(m)));
+      // The minterms that other choices cover, as after the cover search: one prime (its
+      // minterms looked up where they are fewer than the chart's words), and every third.
+      for (int choice = 0; choice < 2; ++choice) {
+        for (int32_t p = 0; p < prime_count; ++p)
+          db15_put(uint32_t(p), (choice == 0 ? p == round % prime_count : p % 3 == 0) ? term_in : term_out);
+        clear_covered_marks();
+        if (fast)
+          ASSERT_EQ(find_covered_minterms_fast(), fast_outcome::done);
+        else
+          find_covered_minterms();
+        for (int32_t m = 0; m < minterm_count; ++m) covered[fast].push_back(db09_get(uint32_t(m)));
+      }
     }
     EXPECT_EQ(listed[1], listed[0]) << round;
     EXPECT_EQ(flags[1], flags[0]) << round;
