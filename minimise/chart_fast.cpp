@@ -285,6 +285,7 @@ fast_outcome collect_distinct_minterms_fast(uint32_t occurrences) {
     return fast_outcome::done;
   }
   std::copy(distinct.begin(), distinct.end(), layout_base[8]);
+  note_rows_written(8, found);
   minterm_count = int32_t(found);
   raise_marks(8, found);
   return fast_outcome::done;
@@ -385,6 +386,7 @@ bool mark_covered_through_primes(const std::vector<prime_points>& chosen) {
     each_minterm(q, [&](uint16_t number) {
       if (const int32_t at = row_of[number]; at >= 0) set_raw_word(9, uint32_t(at), 1);
     });
+  note_rows_written(9, uint32_t(minterm_count));
   return true;
 }
 
@@ -420,6 +422,7 @@ fast_outcome find_covered_minterms_fast() {
     for (size_t w = groups.tail; w < chosen.size() && !covered; ++w) covered = (row[w] & chosen[w]) != 0;
     if (covered) set_raw_word(9, uint32_t(m), 1);
   }
+  note_rows_written(9, uint32_t(minterm_count));
   return fast_outcome::done;
 }
 
@@ -497,23 +500,20 @@ namespace {
 
 // The chart's flags set prime by prime, through each prime's minterms: cheaper where the
 // primes have few minterms each.
-void set_flags_by_primes(const std::vector<prime_points>& points, size_t numbers) {
-  // Where each minterm number's chart word of the first prime lies, from the chart's start
-  // (-1 for a number that is no minterm). Kept all -1 between calls: only the entries of
-  // the minterms are set, and set back.
-  static std::vector<int32_t> row_of;
-  if (row_of.size() < numbers) row_of.resize(numbers, -1);
+// False, having done nothing, where the minterm numbers are not all distinct and in range.
+bool set_flags_by_primes(const std::vector<prime_points>& points) {
+  if (!chart_rows.map(raw_row(8, 0), minterm_count)) return false;
+  const int32_t* const row_of = chart_rows.row_of.data();
   uint16_t* const chart = raw_row_for_write(5, 0);
   const size_t row_words = layout_row_words[5];
-  for (int32_t m = 0; m < minterm_count; ++m) row_of[raw_word(8, uint32_t(m))] = int32_t(size_t(m) * row_words);
   for (uint32_t p = 0; p < points.size(); ++p) {
     const uint16_t flag = uint16_t(1u << (p % 8));
     uint16_t* const column = chart + p / 8;
     each_minterm(points[p], [&](uint16_t number) {
-      if (const int32_t at = row_of[number]; at >= 0) column[at] |= flag;
+      if (const int32_t m = row_of[number]; m >= 0) column[size_t(m) * row_words] |= flag;
     });
   }
-  for (int32_t m = 0; m < minterm_count; ++m) row_of[raw_word(8, uint32_t(m))] = -1;
+  return true;
 }
 
 // The chart's flags set row by row: a prime covers a minterm when the number agrees with the
@@ -573,10 +573,7 @@ fast_outcome build_chart_fast() {
   uint64_t occurrences = 0;
   for (const prime_points& q : points) occurrences += q.count();
   const uint32_t words = chart_words();
-  if (occurrences > 2 * uint64_t(minterm_count) * words)
-    set_flags_by_rows(points);
-  else
-    set_flags_by_primes(points, numbers);
+  if (occurrences > 2 * uint64_t(minterm_count) * words || !set_flags_by_primes(points)) set_flags_by_rows(points);
   note_nonzero(5, 0, 0);
   note_nonzero(5, words - 1, uint32_t(minterm_count) - 1);
   occasional_poll poll;

@@ -56,13 +56,15 @@ void zero_part_in_place(int t);
 /// which its fast forms leave unwritten (minimise/chart_steps.h); and DB04 and DB10, the new
 /// terms of a combining pass, which its fast steps keep in memory (minimise/combine_fast.cpp);
 /// DB12, whose marks reach the largest pass of the attempt while it is cleared before
-/// every pass; and DB05, the chart, whose marks reach the widest and the longest chart of
-/// the attempt (replayed outputs raise them without writing anything). For them the store also
+/// every pass; and DB05, DB08 and DB09, the chart, its minterms and their covered marks,
+/// whose marks reach the widest and the longest chart of the attempt (replayed outputs raise
+/// them without writing anything). For them the store also
 /// keeps the extent that may hold anything but 0: rows from nonzero_first_row below
 /// nonzero_rows, columns below nonzero_columns (an overflowing pass may leave one far row
 /// written alone).
 inline constexpr bool tracks_nonzero(int t) {
-  return t == 0 || t == 4 || t == 5 || t == 6 || t == 7 || t == 10 || t == 12 || t == 17 || t == 18;
+  return t == 0 || t == 4 || t == 5 || t == 6 || t == 7 || t == 8 || t == 9 || t == 10 || t == 12 || t == 17 ||
+         t == 18;
 }
 extern uint32_t nonzero_first_row[table_count];
 extern uint32_t nonzero_rows[table_count];
@@ -76,6 +78,13 @@ inline void note_nonzero(int t, uint32_t c, uint32_t r) {
     nonzero_first_row[t] = r;
   }
   if (c >= nonzero_columns[t]) nonzero_columns[t] = c + 1;
+}
+
+/// Widens the extent to hold rows 0 .. rows - 1 (all columns of a one-dimensional table).
+inline void note_rows_written(int t, uint32_t rows) {
+  if (rows == 0) return;
+  note_nonzero(t, 0, 0);
+  note_nonzero(t, 0, rows - 1);
 }
 
 /// Sets overflow_flag and grows the limits; the slow path of every accessor.
