@@ -573,7 +573,10 @@ fast_outcome build_chart_fast() {
   uint64_t occurrences = 0;
   for (const prime_points& q : points) occurrences += q.count();
   const uint32_t words = chart_words();
-  if (occurrences > 2 * uint64_t(minterm_count) * words || !set_flags_by_primes(points)) set_flags_by_rows(points);
+  // Row by row a minterm costs about 10 + 4 * words steps and prime by prime an occurrence
+  // about 8, reading and writing the chart out of order.
+  if (4 * occurrences > uint64_t(minterm_count) * (5 + 2 * uint64_t(words)) || !set_flags_by_primes(points))
+    set_flags_by_rows(points);
   note_nonzero(5, 0, 0);
   note_nonzero(5, words - 1, uint32_t(minterm_count) - 1);
   occasional_poll poll;
