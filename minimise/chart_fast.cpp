@@ -26,6 +26,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#define JOL_CHART_AVX2 1
+#include <immintrin.h>
+#endif
 
 #include "common/options.h"
 #include "input/reader.h"
@@ -519,6 +523,50 @@ bool set_flags_by_primes(const std::vector<prime_points>& points) {
 // The chart's flags set row by row: a prime covers a minterm when the number agrees with the
 // prime's 1 and 0 cells, which eight primes of a word test at once. Cheaper where the primes
 // have many minterms each.
+#if defined(JOL_CHART_AVX2)
+// The same with 256-bit vectors: four words at a time (their 32 tests, packed within the
+// halves and put back in word order), then two, then one.
+[[gnu::target("avx2")]] void set_flags_by_rows_avx2(const uint16_t* care, const uint16_t* ones, uint32_t words) {
+  for (int32_t m = 0; m < minterm_count; ++m) {
+    const uint16_t number = raw_word(8, uint32_t(m));
+    uint16_t* const row = raw_row_for_write(5, uint32_t(m));
+    const __m256i wide = _mm256_set1_epi16(short(number));
+    uint32_t w = 0;
+    for (; w + 3 < words; w += 4) {
+      const __m256i a = _mm256_cmpeq_epi16(
+          _mm256_and_si256(wide, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(care + 8 * w))),
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ones + 8 * w)));
+      const __m256i b = _mm256_cmpeq_epi16(
+          _mm256_and_si256(wide, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(care + 8 * w + 16))),
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ones + 8 * w + 16)));
+      // The bytes of the pack are words w, w + 2, w + 1, w + 3: quarters 0, 2, 1, 3.
+      const uint32_t flags = uint32_t(_mm256_movemask_epi8(_mm256_permute4x64_epi64(_mm256_packs_epi16(a, b), 0xD8)));
+      row[w] = uint16_t(row[w] | (flags & 0xFF));
+      row[w + 1] = uint16_t(row[w + 1] | (flags >> 8 & 0xFF));
+      row[w + 2] = uint16_t(row[w + 2] | (flags >> 16 & 0xFF));
+      row[w + 3] = uint16_t(row[w + 3] | flags >> 24);
+    }
+    const __m128i value = _mm_set1_epi16(short(number));
+    for (; w < words; ++w) {
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(care + 8 * w));
+      const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ones + 8 * w));
+      const __m128i agree = _mm_cmpeq_epi16(_mm_and_si128(value, c), o);
+      row[w] = uint16_t(row[w] | uint32_t(_mm_movemask_epi8(_mm_packs_epi16(agree, _mm_setzero_si128()))));
+    }
+  }
+}
+#endif
+
+}  // namespace
+
+#if defined(JOL_CHART_AVX2)
+bool chart_uses_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+#else
+bool chart_uses_avx2 = false;
+#endif
+
+namespace {
+
 void set_flags_by_rows(const std::vector<prime_points>& points) {
   const uint32_t words = chart_words();
   // Per prime of each word: the cells that are not expanded, and the 1s among them; past
@@ -528,6 +576,12 @@ void set_flags_by_rows(const std::vector<prime_points>& points) {
     care[p] = uint16_t(~points[p].weights);
     ones[p] = points[p].base;
   }
+#if defined(JOL_CHART_AVX2)
+  if (chart_uses_avx2) {
+    set_flags_by_rows_avx2(care.data(), ones.data(), words);
+    return;
+  }
+#endif
   for (int32_t m = 0; m < minterm_count; ++m) {
     const uint16_t number = raw_word(8, uint32_t(m));
     uint16_t* const row = raw_row_for_write(5, uint32_t(m));

@@ -67,6 +67,9 @@ fast_outcome clear_chart_fast();
 /// Pass 5: chart flag (p, m) set where prime p covers minterm m. False on overflow.
 bool build_chart();
 fast_outcome build_chart_fast();
+/// Whether the fast pass 5 tests the primes of four chart words at once (AVX2), where the
+/// processor has it; else two (SSE2). The tests run it both ways.
+extern bool chart_uses_avx2;
 
 /// Pass 6: a prime that is the only cover of some minterm gets term state 1 (the term
 /// states set to -1 before).

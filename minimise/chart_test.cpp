@@ -132,18 +132,25 @@ TEST(DeferredChartTables, ClearedRepeatMarksWrittenOutAsZeros) {
 
 TEST(DeferredChartTables, DistinctMintermsChartAndEssentialPrimesAsTheStraightforwardPassesMakeThem) {
   // Primes of 9 inputs, so that expanded cells weigh 64 and more, in seeded random shapes:
-  // few primes with many points each (the chart built row by row) and many primes with few
-  // points each (built prime by prime); then the essential primes and the minterms they cover,
-  // and those other choices of primes cover.
+  // few primes with many points each (the chart built row by row), many primes with few
+  // points each (built prime by prime) and many with many (rows of more than four words
+  // built row by row); then the essential primes and the minterms they cover, and those
+  // other choices of primes cover. The chart's rows are tested four words at a time where
+  // the processor can, and two.
+  const bool wide_vectors = chart_uses_avx2;
+  for (const bool wide : {false, wide_vectors}) {
+  chart_uses_avx2 = wide;
   uint32_t seed = 12345;
   auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
-  for (int round = 0; round < 40; ++round) {
-    const bool many = round % 2 == 1;
-    std::vector<std::vector<uint16_t>> rows(1 + next() % (many ? 60 : 12), std::vector<uint16_t>(9));
+  for (int round = 0; round < 60; ++round) {
+    const int shape = round % 3;
+    std::vector<std::vector<uint16_t>> rows(shape == 0 ? 1 + next() % 12 : shape == 1 ? 1 + next() % 60 : 33 + next() % 12,
+                                            std::vector<uint16_t>(9));
     for (auto& row : rows)
       for (auto& cell : row)
-        cell = many ? std::vector<uint16_t>{0, 1, 0, 1, dash}[next() % 5]
-                    : std::vector<uint16_t>{0, 1, dash, dash, dont_care}[next() % 5];
+        cell = shape == 1   ? std::vector<uint16_t>{0, 1, 0, 1, dash}[next() % 5]
+               : shape == 0 ? std::vector<uint16_t>{0, 1, dash, dash, dont_care}[next() % 5]
+                            : std::vector<uint16_t>{0, 1, dash, dash, dash, dash}[next() % 6];
     std::vector<uint16_t> listed[2];
     std::vector<int> flags[2];
     std::vector<uint16_t> essential[2], covered[2];
@@ -154,6 +161,7 @@ TEST(DeferredChartTables, DistinctMintermsChartAndEssentialPrimesAsTheStraightfo
       // Rows of the chart wider than the flags, or (every other shape) just as wide, so that
       // the scans four words at a time meet a row's end.
       limit_x[5] = round % 4 < 2 ? 10 : uint32_t((rows.size() + 7) / 8 - 1);
+      if (shape == 2 && round % 4 < 2) limit_x[5] = 12;
       compute_layout();
       count_in = 9;
       prime_count = int32_t(rows.size());
@@ -207,10 +215,12 @@ TEST(DeferredChartTables, DistinctMintermsChartAndEssentialPrimesAsTheStraightfo
       }
     }
     EXPECT_EQ(listed[1], listed[0]) << round;
-    EXPECT_EQ(flags[1], flags[0]) << round;
+    EXPECT_EQ(flags[1], flags[0]) << round << (wide ? " (four words at a time)" : "");
     EXPECT_EQ(essential[1], essential[0]) << round;
     EXPECT_EQ(covered[1], covered[0]) << round;
   }
+  }
+  chart_uses_avx2 = wide_vectors;
 }
 
 }  // namespace
