@@ -525,9 +525,25 @@ bool set_flags_by_primes(const std::vector<prime_points>& points) {
 // have many minterms each.
 #if defined(JOL_CHART_AVX2)
 // The same with 256-bit vectors: four words at a time (their 32 tests, packed within the
-// halves and put back in word order), then two, then one.
+// halves and put back in word order), then one by one; rows of one word two at a time.
 [[gnu::target("avx2")]] void set_flags_by_rows_avx2(const uint16_t* care, const uint16_t* ones, uint32_t words) {
-  for (int32_t m = 0; m < minterm_count; ++m) {
+  int32_t m = 0;
+  if (words == 1) {  // the eight primes of two rows at a time
+    const __m256i c = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(care)));
+    const __m256i o = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ones)));
+    for (; m + 1 < minterm_count; m += 2) {
+      const __m256i numbers = _mm256_inserti128_si256(_mm256_set1_epi16(short(raw_word(8, uint32_t(m)))),
+                                                      _mm_set1_epi16(short(raw_word(8, uint32_t(m + 1)))), 1);
+      const __m256i agree = _mm256_cmpeq_epi16(_mm256_and_si256(numbers, c), o);
+      // Bytes 0 to 7 of the pack are row m's tests, bytes 16 to 23 row m + 1's.
+      const uint32_t flags = uint32_t(_mm256_movemask_epi8(_mm256_packs_epi16(agree, _mm256_setzero_si256())));
+      uint16_t* const first = raw_row_for_write(5, uint32_t(m));
+      uint16_t* const second = raw_row_for_write(5, uint32_t(m + 1));
+      first[0] = uint16_t(first[0] | (flags & 0xFF));
+      second[0] = uint16_t(second[0] | (flags >> 16 & 0xFF));
+    }
+  }
+  for (; m < minterm_count; ++m) {
     const uint16_t number = raw_word(8, uint32_t(m));
     uint16_t* const row = raw_row_for_write(5, uint32_t(m));
     const __m256i wide = _mm256_set1_epi16(short(number));

@@ -149,7 +149,7 @@ TEST(DeferredChartTables, DistinctMintermsChartAndEssentialPrimesAsTheStraightfo
     for (auto& row : rows)
       for (auto& cell : row)
         cell = shape == 1   ? std::vector<uint16_t>{0, 1, 0, 1, dash}[next() % 5]
-               : shape == 0 ? std::vector<uint16_t>{0, 1, dash, dash, dont_care}[next() % 5]
+               : shape == 0 ? std::vector<uint16_t>{0, 1, dash, dash, dash, dont_care}[next() % 6]
                             : std::vector<uint16_t>{0, 1, dash, dash, dash, dash}[next() % 6];
     std::vector<uint16_t> listed[2];
     std::vector<int> flags[2];
