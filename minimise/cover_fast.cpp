@@ -475,11 +475,73 @@ struct bit_row_search {
     }
   }
 
+  // The last complete covers of a level, from its last one backwards (the walk's branches
+  // taken the other way round), until one has a larger kept sum than the one before it:
+  // the rule of choice takes that one and no later one (see choose_in_level).
+  struct backward_walk {
+    int32_t seen = 0;
+    uint32_t last_sum = 0, second_last_sum = 0;  // of the level's last two covers
+    uint32_t later_mask = 0, later_sum = 0;      // of the cover met just before (the next in order)
+    bool decided = false;
+  };
+  void walk_backward(int32_t c, int32_t to_drop, uint32_t mask, backward_walk& b) {
+    poll();
+    if (c == search.others) {
+      const uint32_t sum = kept_sum_of(~mask & all_columns);
+      if (b.seen == 0) b.last_sum = sum;
+      if (b.seen == 1) b.second_last_sum = sum;
+      ++b.seen;
+      if (b.seen > 1 && b.later_sum > sum) {
+        b.decided = true;
+        return;
+      }
+      b.later_mask = mask;
+      b.later_sum = sum;
+      return;
+    }
+    if (to_drop > 0) {
+      const uint32_t dropped = mask | uint32_t(1) << c;
+      bool open = true;
+      for (uint32_t bits : rows_ending_at[size_t(c)])
+        if (!(bits & ~dropped)) {
+          open = false;
+          break;
+        }
+      if (open) walk_backward(c + 1, to_drop - 1, dropped, b);
+      if (b.decided) return;
+    }
+    if (to_drop < search.others - c) walk_backward(c + 1, to_drop, mask, b);
+  }
+
+  // What taking every complete cover of level k in order (take_complete) leaves, found from
+  // its last covers: every cover drops k columns, so after the first (which the rule takes
+  // when it drops more than the choice so far, or as many with a larger kept sum than the
+  // one evaluated before), a cover is taken exactly when its kept sum exceeds that of the
+  // cover before it; the choice is the last cover so taken. The kept sums end as the last
+  // cover (and, for a single row, the one before it) left them.
+  void choose_in_level(int32_t k) {
+    backward_walk b;
+    walk_backward(0, k, 0, b);
+    if (b.seen == 0) return;
+    found = true;
+    const uint32_t dropped = uint32_t(k);
+    const uint32_t kept_sum_before = search.kept_sum;
+    if (dropped >= search.best_dropped) {
+      // Undecided, the walk ended on the level's first cover (later_mask).
+      if (b.decided || dropped > search.best_dropped || b.later_sum > kept_sum_before) search.best_mask = b.later_mask;
+      search.best_dropped = dropped;
+    }
+    search.kept_sum = b.last_sum;
+    search.previous_kept_sum = rows > 1 ? b.last_sum : b.seen > 1 ? b.second_last_sum : kept_sum_before;
+  }
+
   // Walks level k: every complete cover in order, or only whether there is one.
   bool walk_level(int32_t k, bool just_whether) {
     first_only = just_whether;
     found = false;
-    if (k < search.others) {
+    if (k < search.others && !just_whether && rows > 0) {
+      if (!bare_row) choose_in_level(k);
+    } else if (k < search.others) {
       if (!bare_row) walk(0, k, 0);
     } else {  // the level's one mask: every column dropped
       bool complete = true;
