@@ -53,12 +53,13 @@ JOL_KEEP_LOOPS inline void zero_words(uint16_t* to, size_t n) {
 }
 
 // Columns 0 .. columns - 1 of rows first .. end - 1 of a two-dimensional table zeroed; in one
-// sweep where the rows are mostly covered (the words between them are zero already).
+// sweep where the rows are mostly covered or short enough that every cache line holds a
+// part of one (the words between them are zero already).
 void zero_rows(int t, size_t first, size_t end, size_t columns) {
   if (first >= end || columns == 0) return;
   const size_t row_words = layout_row_words[t];
   uint16_t* base = layout_base[t];
-  if (columns * 2 >= row_words) {
+  if (columns * 2 >= row_words || row_words <= 32) {
     std::memset(base + first * row_words, 0, ((end - 1 - first) * row_words + columns) * 2);
     return;
   }
