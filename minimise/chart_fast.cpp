@@ -525,7 +525,7 @@ bool set_flags_by_primes(const std::vector<prime_points>& points) {
 // have many minterms each.
 #if defined(JOL_CHART_AVX2)
 // The same with 256-bit vectors: four words at a time (their 32 tests, packed within the
-// halves and put back in word order), then one by one; rows of one word two at a time.
+// halves and put back in word order), then two, then one; rows of one word two at a time.
 [[gnu::target("avx2")]] void set_flags_by_rows_avx2(const uint16_t* care, const uint16_t* ones, uint32_t words) {
   int32_t m = 0;
   if (words == 1) {  // the eight primes of two rows at a time
@@ -562,11 +562,19 @@ bool set_flags_by_primes(const std::vector<prime_points>& points) {
       row[w + 2] = uint16_t(row[w + 2] | (flags >> 16 & 0xFF));
       row[w + 3] = uint16_t(row[w + 3] | flags >> 24);
     }
-    const __m128i value = _mm_set1_epi16(short(number));
-    for (; w < words; ++w) {
+    if (w + 1 < words) {  // two words: their tests in bytes 0 to 7 and 16 to 23 of the pack
+      const __m256i agree = _mm256_cmpeq_epi16(
+          _mm256_and_si256(wide, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(care + 8 * w))),
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ones + 8 * w)));
+      const uint32_t flags = uint32_t(_mm256_movemask_epi8(_mm256_packs_epi16(agree, _mm256_setzero_si256())));
+      row[w] = uint16_t(row[w] | (flags & 0xFF));
+      row[w + 1] = uint16_t(row[w + 1] | (flags >> 16 & 0xFF));
+      w += 2;
+    }
+    if (w < words) {
       const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(care + 8 * w));
       const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ones + 8 * w));
-      const __m128i agree = _mm_cmpeq_epi16(_mm_and_si128(value, c), o);
+      const __m128i agree = _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(short(number)), c), o);
       row[w] = uint16_t(row[w] | uint32_t(_mm_movemask_epi8(_mm_packs_epi16(agree, _mm_setzero_si128()))));
     }
   }
