@@ -93,6 +93,13 @@ void zero_block(int t, size_t first, size_t end, size_t first_column, size_t end
 void zero_nonzero_around_part(int t) {
   const size_t end = std::min(size_t(nonzero_rows[t]), size_t(layout_y[t]) + 1);
   const size_t first = std::min(size_t(nonzero_first_row[t]), end);
+  if (!is_two_dimensional(t)) {  // the rows past the part's
+    const size_t from = std::max(first, std::min(size_t(in_place[t].rows), end));
+    const size_t words = table_catalogue[t].kind == long_1d ? 2 : 1;
+    std::memset(layout_base[t] + from * words, 0, (end - from) * words * 2);
+    nonzero_first_row[t] = nonzero_rows[t] = nonzero_columns[t] = 0;
+    return;
+  }
   const size_t columns = std::min(size_t(nonzero_columns[t]), size_t(layout_row_words[t]));
   const size_t part_rows = std::min(size_t(in_place[t].rows), size_t(layout_y[t]) + 1);
   const size_t part_columns = std::min(size_t(in_place[t].columns), columns);
@@ -141,8 +148,12 @@ void zero_part_in_place(int t) {
   // words between them are 0).
   if (layout_in_force() && in_place[t].rows > 0) {
     const size_t rows = std::min(size_t(in_place[t].rows), size_t(layout_y[t]) + 1);
-    const size_t columns = std::min(size_t(in_place[t].columns), size_t(layout_row_words[t]));
-    zero_rows(t, 0, rows, columns);
+    if (!is_two_dimensional(t)) {
+      std::memset(layout_base[t], 0, rows * (table_catalogue[t].kind == long_1d ? 4 : 2));
+    } else {
+      const size_t columns = std::min(size_t(in_place[t].columns), size_t(layout_row_words[t]));
+      zero_rows(t, 0, rows, columns);
+    }
   }
   in_place[t] = {};
 }

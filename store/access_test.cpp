@@ -184,6 +184,18 @@ TEST(TableAccess, APartLeftInPlaceOutlivesTheAttemptAndIsZeroedWhenDropped) {
   for (size_t i = 0; i < words; ++i) ASSERT_EQ(layout_base[5][i], 0) << "word " << i;
 }
 
+TEST(TableAccess, APartLeftInPlaceInAOneDimensionalTableOutlivesTheAttempt) {
+  fresh_store();
+  limit_y[8] = 199;
+  compute_layout();
+  for (uint32_t r = 0; r < 100; ++r) db08_put(r, uint16_t(r + 1));
+  leave_in_place(8, 40, 1);
+  reset_marks();
+  for (uint32_t r = 0; r <= layout_y[8]; ++r) ASSERT_EQ(layout_base[8][r], r < 40 ? r + 1 : 0) << "row " << r;
+  zero_part_in_place(8);
+  for (uint32_t r = 0; r <= layout_y[8]; ++r) ASSERT_EQ(layout_base[8][r], 0) << "row " << r;
+}
+
 TEST(TableAccess, ColumnsPastTheTransferBufferAreServed) {
   fresh_store();
   limit_x[1] = 10000;

@@ -126,42 +126,44 @@ void copy_part(kept_part& p) {
 // copied out, and reset_marks leaves it as it is (store/access.h). It stays there as long as
 // nothing else writes its table: before anything does (a step that writes DB05, another
 // part put back into it) it is copied out after all, and so it is before a layout that
-// moves its rows. One part at most is left in place.
-constexpr int table_left_in_place = 5;
-kept_part* left_in_place = nullptr;
-uint16_t* left_base = nullptr;
+// moves its rows. The chart's minterms (DB08), handed on beside it, are left in place the
+// same way. One part per table at most is left in place.
+constexpr table_set tables_left_in_place = tables({5, 8});
+kept_part* left_in_place[table_count];
+uint16_t* left_base[table_count];
 
 bool may_stay_in_place(const kept_part& p) {
   const int t = p.region.table;
-  return t == table_left_in_place && left_in_place == nullptr && !reference_build && in_own_window(t) &&
+  return (tables_left_in_place >> t & 1) && left_in_place[t] == nullptr && !reference_build && in_own_window(t) &&
          limit_x[t] == layout_x[t] && p.region.rows > 0 && p.region.columns > 0 &&
          within_limits(t, p.region.rows, p.region.columns);
 }
 
 void leave_part_in_place(kept_part& p) {
+  const int t = p.region.table;
   p.in_place = true;
-  left_in_place = &p;
-  left_base = layout_base[p.region.table];
-  leave_in_place(p.region.table, p.region.rows, p.region.columns);
+  left_in_place[t] = &p;
+  left_base[t] = layout_base[t];
+  leave_in_place(t, p.region.rows, p.region.columns);
 }
 
-// The part left in place copied out of the store (where nothing has written over it), and
-// zeroed there: the rest of the attempt finds the table as a layout starts, all zero but what
-// it writes itself.
-void copy_part_left_in_place() {
-  if (left_in_place == nullptr) return;
-  kept_part& p = *left_in_place;
-  left_in_place = nullptr;
+// The part left in place in table t copied out of the store (where nothing has written over
+// it), and zeroed there: the rest of the attempt finds the table as a layout starts, all zero
+// but what it writes itself.
+void copy_part_left_in_place(int t) {
+  if (left_in_place[t] == nullptr) return;
+  kept_part& p = *left_in_place[t];
+  left_in_place[t] = nullptr;
   p.in_place = false;
   copy_part(p);
-  zero_part_in_place(p.region.table);
+  zero_part_in_place(t);
 }
 
 // The part left in place is not needed any more: zeroed at once, for the same reason.
 void forget_part_left_in_place(kept_part& p) {
   if (!p.in_place) return;
   p.in_place = false;
-  left_in_place = nullptr;
+  left_in_place[p.region.table] = nullptr;
   zero_part_in_place(p.region.table);
 }
 
@@ -199,10 +201,11 @@ bool parts_available(const kept_step& k) {
 void forget_kept_steps() {
   if (current != nullptr) console_copy_to(nullptr);
   current = nullptr;
-  if (left_in_place != nullptr) {  // the layout in force holds it where it was left: zeroed now
-    left_in_place = nullptr;
-    zero_part_in_place(table_left_in_place);
-  }
+  for (int t = 0; t < table_count; ++t)
+    if (left_in_place[t] != nullptr) {  // the layout in force holds it where it was left: zeroed now
+      left_in_place[t] = nullptr;
+      zero_part_in_place(t);
+    }
   kept.clear();
   spare.clear();
   awaiting_copy.clear();
@@ -262,17 +265,17 @@ void end_kept_attempt() {
   awaiting_copy.clear();
   // The next layout (made from the limits as they are now) moves the rows of a table whose
   // column limit grew.
-  if (left_in_place != nullptr && limit_x[table_left_in_place] != layout_x[table_left_in_place])
-    copy_part_left_in_place();
+  for (int t = 0; t < table_count; ++t)
+    if (left_in_place[t] != nullptr && limit_x[t] != layout_x[t]) copy_part_left_in_place(t);
 }
 
 void begin_kept_attempt(bool open_analysis, bool keep_for_later) {
-  if (left_in_place != nullptr &&
-      (!in_own_window(table_left_in_place) || layout_base[table_left_in_place] != left_base ||
-       limit_x[table_left_in_place] != layout_x[table_left_in_place])) {
-    std::fprintf(stderr, "jol: kept work of DB%02d moved by the layout\n", table_left_in_place);
-    std::abort();
-  }
+  for (int t = 0; t < table_count; ++t)
+    if (left_in_place[t] != nullptr &&
+        (!in_own_window(t) || layout_base[t] != left_base[t] || limit_x[t] != layout_x[t])) {
+      std::fprintf(stderr, "jol: kept work of DB%02d moved by the layout\n", t);
+      std::abort();
+    }
   awaiting_copy.clear();
   live_not_kept = 0;
   keeping = keep_for_later && !reference_build;
@@ -309,7 +312,7 @@ void put_back_kept(table_set needed) {
     note_tables_written(table_set(1) << t);
     const table_region& r = p->region;
     // Any other part written into the table of the part left in place writes over it.
-    if (t == table_left_in_place) copy_part_left_in_place();
+    copy_part_left_in_place(t);
     if (r.rows == 0 || r.columns == 0) continue;
     if (p->zero) {
       for (uint32_t row = 0; row < r.rows; ++row)
@@ -356,7 +359,8 @@ void end_kept_unit(table_set read_after) {
 
 void begin_step(step_tables tables) {
   // What replayed steps handed on and no step from here on reads is never needed.
-  if (tables.writes >> table_left_in_place & 1) copy_part_left_in_place();
+  for (int t = 0; t < table_count; ++t)
+    if (tables.writes >> t & 1) copy_part_left_in_place(t);
   put_back_kept(tables.live);
   note_step_begins();
   note_tables_written(tables.writes);
