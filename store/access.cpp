@@ -88,8 +88,8 @@ void zero_block(int t, size_t first, size_t end, size_t first_column, size_t end
   for (size_t r = first; r < end; ++r, row += row_words) zero_words(row, end_column - first_column);
 }
 
-// The same for a two-dimensional table with a part left in place: the extent zeroed around
-// the part, which stays as it is.
+// The same for a table with a part left in place: the extent zeroed around the part, which
+// stays as it is.
 void zero_nonzero_around_part(int t) {
   const size_t end = std::min(size_t(nonzero_rows[t]), size_t(layout_y[t]) + 1);
   const size_t first = std::min(size_t(nonzero_first_row[t]), end);
