@@ -88,8 +88,9 @@ void lay_out_physically() {
     layout_x[t] = fits ? limit_x[t] : 0;
     layout_y[t] = fits ? limit_y[t] : 0;
     layout_row_words[t] = layout_x[t] + 1;
-    uint8_t* const home = homes != nullptr ? homes + size_t(t) * window_bytes : block + size_t(start[t]);
-    layout_base[t] = fits ? reinterpret_cast<uint16_t*>(home) : nullptr;
+    // (A start is only an offset into the block where the layout fits it.)
+    uint8_t* const home = !fits ? nullptr : homes != nullptr ? homes + size_t(t) * window_bytes : block + size_t(start[t]);
+    layout_base[t] = reinterpret_cast<uint16_t*>(home);
   }
   if (fits && homes == nullptr) {
     // The accessors of the last attempt wrote only within its marks, and reset_marks zeroed
