@@ -520,12 +520,10 @@ bool set_flags_by_primes(const std::vector<prime_points>& points) {
   return true;
 }
 
-// The chart's flags set row by row: a prime covers a minterm when the number agrees with the
-// prime's 1 and 0 cells, which eight primes of a word test at once. Cheaper where the primes
-// have many minterms each.
 #if defined(JOL_CHART_AVX2)
-// The same with 256-bit vectors: four words at a time (their 32 tests, packed within the
-// halves and put back in word order), then two, then one; rows of one word two at a time.
+// The chart's flags set row by row as set_flags_by_rows below sets them, with 256-bit
+// vectors: four words at a time (their 32 tests, packed within the halves and put back in
+// word order), then two, then one; rows of one word two at a time.
 [[gnu::target("avx2")]] void set_flags_by_rows_avx2(const uint16_t* care, const uint16_t* ones, uint32_t words) {
   int32_t m = 0;
   if (words == 1) {  // the eight primes of two rows at a time
@@ -591,6 +589,9 @@ bool chart_uses_avx2 = false;
 
 namespace {
 
+// The chart's flags set row by row: a prime covers a minterm when the number agrees with the
+// prime's 1 and 0 cells, which eight primes of a word test at once. Cheaper where the primes
+// have many minterms each.
 void set_flags_by_rows(const std::vector<prime_points>& points) {
   const uint32_t words = chart_words();
   // Per prime of each word: the cells that are not expanded, and the 1s among them; past

@@ -469,10 +469,16 @@ struct bit_row_search {
     }
     if (to_drop > 0) {
       const uint32_t dropped = mask | uint32_t(1) << c;
-      for (uint32_t bits : rows_ending_at[size_t(c)])
-        if (!(bits & ~dropped)) return;
+      if (leaves_a_row_bare(c, dropped)) return;
       walk(c + 1, to_drop - 1, dropped);
     }
+  }
+
+  // Whether dropping column c (with those of dropped before it) drops every column of a row.
+  bool leaves_a_row_bare(int32_t c, uint32_t dropped) const {
+    for (uint32_t bits : rows_ending_at[size_t(c)])
+      if (!(bits & ~dropped)) return true;
+    return false;
   }
 
   // The last complete covers of a level, from its last one backwards (the walk's branches
@@ -501,13 +507,7 @@ struct bit_row_search {
     }
     if (to_drop > 0) {
       const uint32_t dropped = mask | uint32_t(1) << c;
-      bool open = true;
-      for (uint32_t bits : rows_ending_at[size_t(c)])
-        if (!(bits & ~dropped)) {
-          open = false;
-          break;
-        }
-      if (open) walk_backward(c + 1, to_drop - 1, dropped, b);
+      if (!leaves_a_row_bare(c, dropped)) walk_backward(c + 1, to_drop - 1, dropped, b);
       if (b.decided) return;
     }
     if (to_drop < search.others - c) walk_backward(c + 1, to_drop, mask, b);

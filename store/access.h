@@ -43,8 +43,7 @@ bool table_may_hold_data(int t);
 
 /// Kept work may leave a part of a table in place across attempts instead of copying it out
 /// (kept_steps.h): rows 0 .. rows - 1, columns 0 .. columns - 1 (1 for a one-dimensional
-/// table). reset_marks
-/// then zeroes the rest of the table but leaves that part as it is, until
+/// table). reset_marks then zeroes the rest of the table but leaves that part as it is, until
 /// zero_part_in_place zeroes it (the layout in force holding it where it was left) and
 /// forgets it. At most one part per table.
 void leave_in_place(int t, uint32_t rows, uint32_t columns);
