@@ -656,8 +656,7 @@ fast_outcome build_chart_fast() {
   // about 8, reading and writing the chart out of order.
   if (4 * occurrences > uint64_t(minterm_count) * (5 + 2 * uint64_t(words)) || !set_flags_by_primes(points))
     set_flags_by_rows(points);
-  note_nonzero(5, 0, 0);
-  note_nonzero(5, words - 1, uint32_t(minterm_count) - 1);
+  note_rows_written(5, uint32_t(minterm_count), words);
   occasional_poll poll;
   if (option(opt_progress))
     for (int32_t m = 0; m < minterm_count; ++m) {

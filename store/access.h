@@ -80,11 +80,12 @@ inline void note_nonzero(int t, uint32_t c, uint32_t r) {
   if (c >= nonzero_columns[t]) nonzero_columns[t] = c + 1;
 }
 
-/// Widens the extent to hold rows 0 .. rows - 1 (all columns of a one-dimensional table).
-inline void note_rows_written(int t, uint32_t rows) {
-  if (rows == 0) return;
+/// Widens the extent to hold rows 0 .. rows - 1, columns 0 .. columns - 1 (1 for a
+/// one-dimensional table).
+inline void note_rows_written(int t, uint32_t rows, uint32_t columns = 1) {
+  if (rows == 0 || columns == 0) return;
   note_nonzero(t, 0, 0);
-  note_nonzero(t, 0, rows - 1);
+  note_nonzero(t, columns - 1, rows - 1);
 }
 
 /// Sets overflow_flag and grows the limits; the slow path of every accessor.

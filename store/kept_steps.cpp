@@ -328,10 +328,7 @@ void put_back_kept(table_set needed) {
       std::abort();
     }
     put_back(r);
-    if (tracks_nonzero(t)) {  // rows 0 .. rows - 1
-      note_nonzero(t, 0, 0);
-      note_nonzero(t, r.columns - 1, r.rows - 1);
-    }
+    if (tracks_nonzero(t)) note_rows_written(t, r.rows, r.columns);
   }
 }
 
