@@ -20,7 +20,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -246,8 +245,12 @@ const std::vector<uint16_t>& distinct_minterms_of(const std::vector<prime_points
   if (signature == last_collected.primes) return last_collected.numbers;
   // Every minterm number lies below 2^count_in.
   const size_t numbers = size_t(1) << count_in;
-  std::unique_ptr<uint16_t[]> distinct(new uint16_t[numbers]);
-  std::vector<uint64_t> seen((numbers + 63) / 64, 0);
+  // Written in place of the last list (its memory, and the seen-set's, serve every call: fresh
+  // memory costs a fault per page).
+  std::vector<uint16_t>& distinct = last_collected.numbers;
+  distinct.resize(numbers);
+  static std::vector<uint64_t> seen;
+  seen.assign((numbers + 63) / 64, 0);
   size_t found = 0;
   // A prime's minterms in ordinal order run through its expanded cells of weight below 64
   // fastest: for each choice of the higher ones they fill one 64-bit word of the seen-set
@@ -269,7 +272,7 @@ const std::vector<uint16_t>& distinct_minterms_of(const std::vector<prime_points
       if (h == high) break;
     }
   }
-  last_collected.numbers.assign(distinct.get(), distinct.get() + found);
+  distinct.resize(found);
   last_collected.primes = std::move(signature);
   return last_collected.numbers;
 }

@@ -144,11 +144,16 @@ struct flat_table {
   size_t mask = 0;
   int shift = 60;
   // A table of count keys; with_values false: a set, whose values are not kept.
-  explicit flat_table(size_t count, bool with_values = true) {
+  explicit flat_table(size_t count, bool with_values = true) { reset(count, with_values); }
+  // Emptied for count keys, in the memory it holds where that is enough.
+  void reset(size_t count, bool with_values = true) {
     size_t capacity = 16;
     while (capacity < count * 2) capacity *= 2;
     keys.assign(capacity, empty);
-    if (with_values) values.resize(capacity);
+    if (with_values)
+      values.resize(capacity);
+    else
+      values.clear();
     mask = capacity - 1;
     shift = 64 - std::countr_zero(capacity);
   }
@@ -395,8 +400,15 @@ bool each_combination(const std::vector<packed_term>& terms, const std::vector<s
 struct combinations_of_list {
   int32_t inputs = -1;
   std::vector<packed_term> terms;
-  std::vector<combination> made;
-  std::vector<int32_t> highest;  // per combination: the highest term of it and those before
+  // Each combination in one word (terms below 2^30, inputs below 16): the kept combinations
+  // of a large list take megabytes, and fresh memory costs a fault per page.
+  std::vector<uint64_t> made;
+  int32_t highest = 0;  // the highest term of all of them
+  static constexpr int32_t most_terms = int32_t(1) << 30;
+  static uint64_t pack(const combination& c) { return uint64_t(c.k) << 34 | uint64_t(c.l) << 4 | uint64_t(c.a); }
+  static combination unpack(uint64_t v) {
+    return {int32_t(v >> 34), int32_t(v >> 4 & uint64_t(most_terms - 1)), int32_t(v & 15)};
+  }
   bool matches(const std::vector<packed_term>& list) const {
     return inputs == count_in && terms.size() == list.size() &&
            std::equal(terms.begin(), terms.end(), list.begin(),
@@ -414,13 +426,16 @@ constexpr size_t most_combinations_kept = size_t(1) << 21;
 // accessors. False, having done nothing, in any other case. (Out of line: inlined into the
 // pass, it slows the partner search around it.)
 [[gnu::noinline]] bool make_all_at_once(int32_t& made, fast_outcome& outcome) {
-  const std::vector<combination>& all = last_combined.made;
+  const std::vector<uint64_t>& all = last_combined.made;
   const uint32_t inputs = uint32_t(count_in), first_row = uint32_t(made);
   // The first combination that make_combination_fast would not make.
   const uint32_t highest_term = std::min(limit_y[12], layout_y[12]);
-  size_t at = size_t(std::upper_bound(last_combined.highest.begin(), last_combined.highest.end(), int64_t(highest_term),
-                                      [](int64_t v, int32_t h) { return v < int64_t(h); }) -
-                     last_combined.highest.begin());
+  size_t at = all.size();
+  if (uint32_t(last_combined.highest) > highest_term)
+    for (at = 0; at < all.size(); ++at) {
+      const combination c = combinations_of_list::unpack(all[at]);
+      if (uint32_t(std::max(c.k, c.l)) > highest_term) break;
+    }
   const uint32_t last_row = std::min({limit_y[10], layout_y[10], limit_y[4], layout_y[4]});
   at = std::min(at, last_row < first_row ? size_t(0) : size_t(last_row - first_row) + 1);
   if (inputs - 1 > std::min(limit_x[4], layout_x[4])) at = 0;
@@ -428,30 +443,36 @@ constexpr size_t most_combinations_kept = size_t(1) << 21;
     if (all.empty()) return false;
     uint16_t* const marks = raw_row_for_write(12, 0);
     deferred_new_terms.reserve(deferred_new_terms.size() + all.size());
-    int32_t lowest = all.front().k;
-    for (const combination& c : all) {
+    int32_t lowest = combinations_of_list::unpack(all.front()).k;
+    for (const uint64_t packed : all) {
+      const combination c = combinations_of_list::unpack(packed);
       marks[c.k] = marks[c.l] = 1;
       lowest = std::min({lowest, c.k, c.l});
       const packed_term& t = last_combined.terms[size_t(c.k)];
       deferred_new_terms.push_back({t.with_dash_at(c.a), uint16_t(std::popcount(t.ones))});
     }
     made = int32_t(first_row + uint32_t(all.size()));
-    raise_y_mark(12, uint32_t(last_combined.highest.back()));
+    raise_y_mark(12, uint32_t(last_combined.highest));
     note_nonzero(12, 0, uint32_t(lowest));
-    note_nonzero(12, 0, uint32_t(last_combined.highest.back()));
+    note_nonzero(12, 0, uint32_t(last_combined.highest));
     raise_y_mark(10, uint32_t(made) - 1);
     raise_marks(4, uint32_t(made), inputs);
     outcome = fast_outcome::done;
     return true;
   }
   // It must pass a limit (not only the layout), so that its accessors overflow.
-  const combination& c = all[at];
+  const combination c = combinations_of_list::unpack(all[at]);
   const uint32_t row = first_row + uint32_t(at);
   if (!(uint32_t(std::max(c.k, c.l)) > limit_y[12] || row > limit_y[10] || row > limit_y[4] || inputs - 1 > limit_x[4]))
     return false;
   poll_quit_key();
   if (at > 0) {
-    raise_y_mark(12, uint32_t(last_combined.highest[at - 1]));
+    int32_t highest_before = 0;  // the highest term of the combinations before it
+    for (size_t i = 0; i < at; ++i) {
+      const combination before = combinations_of_list::unpack(all[i]);
+      highest_before = std::max({highest_before, before.k, before.l});
+    }
+    raise_y_mark(12, uint32_t(highest_before));
     raise_y_mark(10, row - 1);
     raise_marks(4, row, inputs);
   }
@@ -504,26 +525,25 @@ fast_outcome combine_pairs_fast(int32_t& made, bool listing, bool progress) {
   if (!last_combined.matches(terms)) {
     last_combined.inputs = -1;
     last_combined.made.clear();
-    const bool all = each_combination(terms, groups, [](const combination& c) {
-      last_combined.made.push_back(c);
-      return last_combined.made.size() <= most_combinations_kept;
-    });
+    last_combined.highest = 0;
+    const bool all = term_count < combinations_of_list::most_terms &&
+                     each_combination(terms, groups, [](const combination& c) {
+                       last_combined.made.push_back(combinations_of_list::pack(c));
+                       last_combined.highest = std::max({last_combined.highest, c.k, c.l});
+                       return last_combined.made.size() <= most_combinations_kept;
+                     });
     if (!all) {  // too many to keep: made as they are found
       last_combined.made = {};
       return each_combination(terms, groups, make) ? fast_outcome::done : fast_outcome::overflowed;
     }
     last_combined.inputs = count_in;
     last_combined.terms = terms;
-    last_combined.highest.resize(last_combined.made.size());
-    int32_t highest = 0;
-    for (size_t i = 0; i < last_combined.made.size(); ++i)
-      last_combined.highest[i] = highest = std::max({highest, last_combined.made[i].k, last_combined.made[i].l});
   }
   if (fast_outcome outcome; !listing && !progress && make_all_at_once(made, outcome)) return outcome;
   occasional_poll poll;
-  for (const combination& c : last_combined.made) {
+  for (const uint64_t c : last_combined.made) {
     poll();
-    if (!make(c)) return fast_outcome::overflowed;
+    if (!make(combinations_of_list::unpack(c))) return fast_outcome::overflowed;
   }
   return fast_outcome::done;
 }
@@ -558,14 +578,17 @@ fast_outcome mark_duplicates_fast(int32_t made) {
     table_overflow();
     return fast_outcome::overflowed;
   }
-  std::vector<packed_term> terms;
+  // The new terms: those kept in memory, read where they are, or those of DB04, packed.
+  std::vector<packed_term> packed;
   if (new_terms_deferred) {
     if (deferred_new_terms.size() != size_t(made)) return fast_outcome::not_taken;
-    terms.reserve(size_t(made));
-    for (const new_term& n : deferred_new_terms) terms.push_back(n.cells);
-  } else if (!pack_rows(4, made, terms)) {
+  } else if (!pack_rows(4, made, packed)) {
     return fast_outcome::not_taken;
   }
+  const bool deferred = new_terms_deferred;
+  auto term = [&packed, deferred](int32_t d) -> const packed_term& {
+    return deferred ? deferred_new_terms[size_t(d)].cells : packed[size_t(d)];
+  };
   // Equal terms have the same 1s: a term can repeat only one with as many 1s. The pass makes
   // its new terms group after group, so each run of terms with as many 1s is looked up among
   // itself, in a table a run's size (all in one table should a count of 1s come back after
@@ -573,23 +596,27 @@ fast_outcome mark_duplicates_fast(int32_t made) {
   std::vector<std::pair<int32_t, int32_t>> runs;  // [first, end) of each run
   uint32_t counts_met = 0;
   bool counts_come_back = false;
+  int32_t longest_run = 0;
   for (int32_t d = 0; d < made;) {
-    const int ones = std::popcount(terms[size_t(d)].ones);
+    const int ones = std::popcount(term(d).ones);
     int32_t end = d + 1;
-    while (end < made && std::popcount(terms[size_t(end)].ones) == ones) ++end;
+    while (end < made && std::popcount(term(end).ones) == ones) ++end;
     counts_come_back = counts_come_back || (counts_met >> ones & 1) != 0;
     counts_met |= 1u << ones;
     runs.push_back({d, end});
+    longest_run = std::max(longest_run, end - d);
     d = end;
   }
-  if (counts_come_back) runs = {{0, made}};
+  if (counts_come_back) runs = {{0, made}}, longest_run = made;
   occasional_poll poll;
   auto mark_repeats = [&](auto key_of) {
+    // One table, emptied for each run in the memory it took for the longest.
+    flat_table<decltype(key_of(term(0)))> seen(static_cast<size_t>(longest_run), false);
     for (const auto& [first, end] : runs) {
-      flat_table<decltype(key_of(terms[0]))> seen(static_cast<size_t>(end - first), false);
+      seen.reset(static_cast<size_t>(end - first), false);
       for (int32_t d = first; d < end; ++d) {
         poll();
-        if (!seen.insert(key_of(terms[size_t(d)]), 0)) db12_put(d, 1);
+        if (!seen.insert(key_of(term(d)), 0)) db12_put(d, 1);
       }
     }
   };

@@ -283,13 +283,20 @@ fast_outcome read_reduced_chart_fast(reduced_chart& covering) {
 
 namespace {
 
+std::vector<uint32_t>& row_bits_storage() {
+  static std::vector<uint32_t> storage;
+  return storage;
+}
+
 // Pass 10 over the reduced chart as bit rows: bit c of a row is set when column c covers it.
 struct bit_row_search {
   const bool progress = option(opt_progress);
   const bool listing = option(opt_mcclusky_list);
   const int32_t columns = search.columns, rows = search.rows;
   const uint32_t all_columns = search.others >= 32 ? 0xFFFFFFFFu : (uint32_t(1) << search.others) - 1;
-  std::vector<uint32_t> row_bits;           // per row, in row order
+  // Per row, in row order: kept from search to search (a run makes many, and fresh memory
+  // costs a fault per page).
+  std::vector<uint32_t>& row_bits = row_bits_storage();
   std::vector<uint32_t> narrow_rows_first;  // the rows that decide, the fewest columns first
   // The rows by their highest column: a walk that drops that column has decided them.
   std::vector<std::vector<uint32_t>> rows_ending_at;
@@ -343,15 +350,25 @@ struct bit_row_search {
     // the branch ends: it ends at the same places.
     std::vector<uint32_t> distinct;
     {
-      size_t capacity = 16;
-      while (capacity < row_bits.size() * 2) capacity *= 2;
-      std::vector<uint64_t> seen(capacity, ~uint64_t(0));  // a row's bits, or empty
+      // The distinct rows are few next to the rows: the set of them grows with them, kept at
+      // most half full.
+      constexpr uint64_t empty = ~uint64_t(0);  // no row's bits (they fit 32 bits)
+      std::vector<uint64_t> seen(64, empty);
+      auto slot = [&seen](uint32_t bits) {
+        const size_t mask = seen.size() - 1;
+        size_t i = size_t((uint64_t(bits) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+        while (seen[i] != empty && seen[i] != bits) i = (i + 1) & mask;
+        return i;
+      };
       for (const uint32_t bits : row_bits) {
-        size_t i = size_t((uint64_t(bits) * 0x9E3779B97F4A7C15ull) >> 32) & (capacity - 1);
-        while (seen[i] != ~uint64_t(0) && seen[i] != bits) i = (i + 1) & (capacity - 1);
+        const size_t i = slot(bits);
         if (seen[i] == bits) continue;
         seen[i] = bits;
         distinct.push_back(bits);
+        if (distinct.size() * 2 > seen.size()) {
+          seen.assign(seen.size() * 2, empty);
+          for (const uint32_t d : distinct) seen[slot(d)] = d;
+        }
       }
     }
     // By the count of columns (a counting sort).
