@@ -24,7 +24,9 @@ bool cells_directly(const unsigned char* text, size_t& at, size_t n, unsigned ch
   uint32_t column = column_ref;
   bool closed = false;
   if (!overflow_flag && within_limits(Table, vector + 1)) {
-    uint16_t* row = raw_row_for_write(Table, vector);
+    // The table is stored by columns: the vector's cell in column c is row[c * step].
+    uint16_t* row = raw_column_for_write(Table, 0) + vector;
+    const size_t step = layout_column_words[Table];
     const uint32_t last_column = limit_x[Table];  // the last one the accessor accepts
     const uint32_t first = column;
     while (i < n) {
@@ -39,7 +41,7 @@ bool cells_directly(const unsigned char* text, size_t& at, size_t n, unsigned ch
         --i;  // the accessor takes this cell and the rest
         break;
       }
-      row[column++] = uint16_t(v);
+      row[size_t(column++) * step] = uint16_t(v);
     }
     if (column > first) {
       raise_y_mark(Table, vector);

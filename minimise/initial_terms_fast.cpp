@@ -13,8 +13,9 @@
 
 namespace {
 
-// A cell of a truth-table side as its accessor reads it: the low byte, signed.
-int table_cell(int table, uint32_t c, uint32_t r) { return int(int8_t(uint8_t(raw_row(table, r)[c]))); }
+// A cell of a truth-table side (stored by columns) as its accessor reads it: the low byte,
+// signed.
+int table_cell(int table, uint32_t c, uint32_t r) { return int(int8_t(uint8_t(raw_column(table, c)[r]))); }
 
 }  // namespace
 

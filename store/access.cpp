@@ -114,6 +114,16 @@ void zero_nonzero_around_part(int t) {
 // word after each row) leaves the whole table zero.
 void zero_marked(int t) {
   if (layout_base[t] == nullptr) return;
+  if (stored_by_columns(t)) {  // the marked rows of each marked column, and the word after them
+    const size_t columns = size_t(std::min(x_used[t], layout_x[t])) + 1, column_words = layout_column_words[t];
+    const size_t words = std::min(size_t(std::min(y_used[t], layout_y[t])) + 2, column_words);
+    if (words * 2 >= column_words) {
+      std::memset(layout_base[t], 0, ((columns - 1) * column_words + words) * 2);
+    } else {
+      for (size_t c = 0; c < columns; ++c) zero_words(layout_base[t] + c * column_words, words);
+    }
+    return;
+  }
   if (tracks_nonzero(t)) {
     if (in_place[t].rows > 0)
       zero_nonzero_around_part(t);

@@ -66,6 +66,7 @@ inline constexpr bool tracks_nonzero(int t) {
   return t == 0 || t == 4 || t == 5 || t == 6 || t == 7 || t == 8 || t == 9 || t == 10 || t == 12 || t == 17 ||
          t == 18;
 }
+static_assert(!tracks_nonzero(26) && !tracks_nonzero(27), "the extents are kept as rows");
 extern uint32_t nonzero_first_row[table_count];
 extern uint32_t nonzero_rows[table_count];
 extern uint32_t nonzero_columns[table_count];
@@ -112,7 +113,10 @@ inline bool reach_1d(uint32_t i) {
 
 template <int T>
 inline uint16_t& cell_2d(uint32_t c, uint32_t r) {
-  return layout_base[T][size_t(r) * layout_row_words[T] + c];
+  if constexpr (stored_by_columns(T))
+    return layout_base[T][size_t(c) * layout_column_words[T] + r];
+  else
+    return layout_base[T][size_t(r) * layout_row_words[T] + c];
 }
 
 template <int T>

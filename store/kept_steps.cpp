@@ -315,11 +315,7 @@ void put_back_kept(table_set needed) {
     copy_part_left_in_place(t);
     if (r.rows == 0 || r.columns == 0) continue;
     if (p->zero) {
-      for (uint32_t row = 0; row < r.rows; ++row)
-        if (is_two_dimensional(t))
-          std::fill_n(raw_row_for_write(t, row), r.columns, uint16_t(0));
-        else
-          set_raw_word(t, row, 0);
+      zero_region(t, r.rows, r.columns);
       continue;
     }
     // A dropped part is never needed: its output's steps are replayed all or done all.

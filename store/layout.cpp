@@ -15,6 +15,7 @@ wide_size layout_total;
 uint32_t layout_x[table_count];
 uint32_t layout_y[table_count];
 uint32_t layout_row_words[table_count];
+uint32_t layout_column_words[table_count];
 uint16_t* layout_base[table_count];
 wide_size layout_physical_bytes;
 
@@ -88,6 +89,7 @@ void lay_out_physically() {
     layout_x[t] = fits ? limit_x[t] : 0;
     layout_y[t] = fits ? limit_y[t] : 0;
     layout_row_words[t] = layout_x[t] + 1;
+    layout_column_words[t] = stored_by_columns(t) ? layout_y[t] + 1 : 0;
     // (A start is only an offset into the block where the layout fits it.)
     uint8_t* const home = !fits ? nullptr : homes != nullptr ? homes + size_t(t) * window_bytes : block + size_t(start[t]);
     layout_base[t] = reinterpret_cast<uint16_t*>(home);

@@ -32,6 +32,15 @@ extern uint32_t layout_x[table_count];
 extern uint32_t layout_y[table_count];
 extern uint32_t layout_row_words[table_count];
 extern uint16_t* layout_base[table_count];
+
+/// The truth table (DB26, DB27) is stored column after column: element (x, y) at word
+/// x * layout_column_words + y. Its column limits (100 by default) are far above the inputs
+/// and outputs a table has, and its rows many: stored row after row, its rows would be
+/// spread over pages mostly unused, and each page written costs a fault. Every other
+/// two-dimensional table is stored row after row (element (x, y) at y * layout_row_words +
+/// x), which its direct forms rely on (raw_row).
+inline constexpr bool stored_by_columns(int t) { return t == 26 || t == 27; }
+extern uint32_t layout_column_words[table_count];
 /// Bytes of the block that the physical layout needs.
 extern wide_size layout_physical_bytes;
 

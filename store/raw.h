@@ -65,9 +65,17 @@ inline void show_overflowing_writes_1d(int t, uint32_t n) {
   raise_marks(t, n);
 }
 
-/// Row r of a two-dimensional table: its words from column 0.
+/// Row r of a two-dimensional table stored row after row: its words from column 0.
 inline const uint16_t* raw_row(int t, uint32_t r) { return layout_base[t] + size_t(r) * layout_row_words[t]; }
 inline uint16_t* raw_row_for_write(int t, uint32_t r) { return layout_base[t] + size_t(r) * layout_row_words[t]; }
+
+/// Column c of a two-dimensional table stored column after column: its words from row 0.
+inline const uint16_t* raw_column(int t, uint32_t c) {
+  return layout_base[t] + size_t(c) * layout_column_words[t];
+}
+inline uint16_t* raw_column_for_write(int t, uint32_t c) {
+  return layout_base[t] + size_t(c) * layout_column_words[t];
+}
 
 /// Element i of a one-dimensional word table.
 inline uint16_t raw_word(int t, uint32_t i) { return layout_base[t][i]; }

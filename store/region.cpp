@@ -23,6 +23,21 @@ JOL_KEEP_LOOPS inline void copy_words(uint16_t* __restrict to, const uint16_t* _
   if (i < n) to[i] = from[i];
 }
 
+// The words of rows 0 .. rows - 1 and columns 0 .. columns - 1 of table t in the layout in
+// force, as runs of adjacent words: a row (or a column, in a table stored by columns) each.
+struct word_runs {
+  uint16_t* first;
+  size_t count, length, stride;
+  bool adjacent() const { return count <= 1 || length == stride; }  // one run of them all
+};
+
+word_runs runs_of(int t, uint32_t rows, uint32_t columns) {
+  uint16_t* const base = layout_base[t];
+  if (!is_two_dimensional(t)) return {base, 1, rows, 0};
+  if (stored_by_columns(t)) return {base, columns, rows, layout_column_words[t]};
+  return {base, rows, columns, layout_row_words[t]};
+}
+
 }  // namespace
 
 table_region copy_region(int t, uint32_t rows, uint32_t columns, std::vector<uint16_t>&& storage) {
@@ -31,30 +46,30 @@ table_region copy_region(int t, uint32_t rows, uint32_t columns, std::vector<uin
   if (!within_limits(t, rows, columns)) return region;  // nothing to copy from
   if (!is_two_dimensional(t)) columns = 1;
   // The words are copied into the storage as it grows (not zeroed first: the storage may be
-  // fresh memory, each page of which costs a fault when first written).
+  // fresh memory, each page of which costs a fault when first written), run after run.
   const size_t words = size_t(rows) * columns;
   if (words == 0) return region;
-  const uint16_t* from = raw_row(t, 0);
-  if (!is_two_dimensional(t) || columns == layout_row_words[t]) {  // one run of words
+  const word_runs runs = runs_of(t, rows, columns);
+  const uint16_t* from = runs.first;
+  if (runs.adjacent()) {
     region.words.assign(from, from + words);
     return region;
   }
-  // Row after row into a buffer, appended a buffer at a time.
+  // Run after run into a buffer, appended a buffer at a time.
   region.words.reserve(words);
-  const size_t row_words = layout_row_words[t];
   uint16_t buffer[4096];
   size_t held = 0;
-  for (uint32_t r = 0; r < rows; ++r, from += row_words) {
-    if (held + columns > std::size(buffer)) {
+  for (size_t r = 0; r < runs.count; ++r, from += runs.stride) {
+    if (held + runs.length > std::size(buffer)) {
       region.words.insert(region.words.end(), buffer, buffer + held);
       held = 0;
     }
-    if (columns > std::size(buffer)) {
-      region.words.insert(region.words.end(), from, from + columns);
+    if (runs.length > std::size(buffer)) {
+      region.words.insert(region.words.end(), from, from + runs.length);
       continue;
     }
-    copy_words(buffer + held, from, columns);
-    held += columns;
+    copy_words(buffer + held, from, runs.length);
+    held += runs.length;
   }
   region.words.insert(region.words.end(), buffer, buffer + held);
   return region;
@@ -64,13 +79,24 @@ bool put_back(const table_region& region) {
   const int t = region.table;
   if (region.words.size() != size_t(region.rows) * region.columns || !within_limits(t, region.rows, region.columns))
     return false;
+  if (region.words.empty()) return true;
   const uint16_t* from = region.words.data();
-  if (!is_two_dimensional(t) || region.columns == layout_row_words[t]) {  // one run of words
-    if (!region.words.empty()) std::memcpy(raw_row_for_write(t, 0), from, region.words.size() * 2);
+  const word_runs runs = runs_of(t, region.rows, region.columns);
+  if (runs.adjacent()) {
+    std::memcpy(runs.first, from, region.words.size() * 2);
     return true;
   }
-  uint16_t* to = raw_row_for_write(t, 0);
-  const size_t row_words = layout_row_words[t], columns = region.columns;
-  for (uint32_t r = 0; r < region.rows; ++r, to += row_words, from += columns) copy_words(to, from, columns);
+  uint16_t* to = runs.first;
+  for (size_t r = 0; r < runs.count; ++r, to += runs.stride, from += runs.length) copy_words(to, from, runs.length);
+  return true;
+}
+
+bool zero_region(int t, uint32_t rows, uint32_t columns) {
+  if (!within_limits(t, rows, columns)) return false;
+  if (!is_two_dimensional(t)) columns = 1;
+  if (rows == 0 || columns == 0) return true;
+  const word_runs runs = runs_of(t, rows, columns);
+  uint16_t* to = runs.first;
+  for (size_t r = 0; r < runs.count; ++r, to += runs.stride) std::fill_n(to, runs.length, uint16_t(0));
   return true;
 }

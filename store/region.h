@@ -18,3 +18,8 @@ table_region copy_region(int t, uint32_t rows, uint32_t columns = 1, std::vector
 /// Writes the copy into the layout in force, the marks left alone. False (nothing written)
 /// when the layout does not hold the region.
 bool put_back(const table_region& region);
+
+/// Zeroes rows 0 .. rows - 1 and columns 0 .. columns - 1 of table t (1 for a
+/// one-dimensional table) in the layout in force, the marks left alone. False (nothing
+/// written) when the layout does not hold them.
+bool zero_region(int t, uint32_t rows, uint32_t columns = 1);
