@@ -51,20 +51,24 @@ wide_size round_up_4(wide_size n) { return (n + 3) / 4 * 4; }
 // Address space of the block's tables: each table gets a window of its own, as large as the
 // block, reserved for the block held (no memory is taken until a page is written). A table
 // whose limits grow then stays where it was, and so does every table after it, where packed
-// one after another they would all move on and fault in fresh pages at every layout. Without
-// such a reservation the tables are packed into the block itself.
+// one after another they would all move on and fault in fresh pages at every layout. The
+// small tables (most of them at the default limits) share one more window instead, one after
+// another: each would otherwise take a page of its own, and every page written costs a fault.
+// Without such a reservation the tables are packed into the block itself.
+constexpr wide_size small_table_bytes = 4096;
+constexpr size_t window_count = table_count + 1;  // the last for the small tables
 uint8_t* windows = nullptr;
 size_t window_bytes = 0;
 size_t windows_generation = 0;
 
 uint8_t* table_windows() {
   if (windows != nullptr && windows_generation == xms_generation()) return windows;
-  if (windows != nullptr) munmap(windows, window_bytes * table_count);
+  if (windows != nullptr) munmap(windows, window_bytes * window_count);
   windows = nullptr;
   constexpr size_t step = size_t(2) << 20;
   window_bytes = (xms_block_bytes() + step - 1) / step * step;
   void* area = window_bytes == 0 ? MAP_FAILED
-                                 : mmap(nullptr, window_bytes * table_count, PROT_READ | PROT_WRITE,
+                                 : mmap(nullptr, window_bytes * window_count, PROT_READ | PROT_WRITE,
                                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (area == MAP_FAILED) return nullptr;
   windows = static_cast<uint8_t*>(area);
@@ -85,13 +89,18 @@ void lay_out_physically() {
   layout_block = fits ? block : nullptr;
   layout_block_generation = xms_generation();
   uint8_t* const homes = fits ? table_windows() : nullptr;
+  size_t small_tables_end = 0;  // in their shared window
   for (int t = 0; t < table_count; ++t) {
     layout_x[t] = fits ? limit_x[t] : 0;
     layout_y[t] = fits ? limit_y[t] : 0;
     layout_row_words[t] = layout_x[t] + 1;
     layout_column_words[t] = stored_by_columns(t) ? layout_y[t] + 1 : 0;
     // (A start is only an offset into the block where the layout fits it.)
-    uint8_t* const home = !fits ? nullptr : homes != nullptr ? homes + size_t(t) * window_bytes : block + size_t(start[t]);
+    uint8_t* home = !fits ? nullptr : homes != nullptr ? homes + size_t(t) * window_bytes : block + size_t(start[t]);
+    if (homes != nullptr && physical_size(t) <= small_table_bytes) {
+      home = homes + table_count * window_bytes + small_tables_end;
+      small_tables_end += (size_t(physical_size(t)) + 63) / 64 * 64;  // each from a cache line of its own
+    }
     layout_base[t] = reinterpret_cast<uint16_t*>(home);
   }
   if (fits && homes == nullptr) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/options.h"
+#include "store/access.h"
 #include "store/xms.h"
 #include "tests/unit_support.h"
 
@@ -81,6 +84,31 @@ TEST(Layout, WhatTheMovesLeftIsNotSeenByTheTables) {
   // Wherever the tables lie (in the block or beside it), they start all zero.
   for (int t = 0; t < table_count; ++t)
     for (size_t i = 0; i < 1100; ++i) ASSERT_EQ(layout_base[t][i], 0) << "DB" << t << " word " << i;
+}
+
+// Every table has storage of its own for every position its accessors reach, wherever the
+// layout puts it (the small ones share a window), at the default limits and grown ones.
+TEST(Layout, NoTwoTablesShareAWord) {
+  fresh_store();
+  for (int grown = 0; grown < 2; ++grown) {
+    if (grown) {
+      reset_marks();
+      limit_y[13] = 1500;  // DB13 leaves the small tables, and those after it move up
+      limit_x[2] = 30;
+      compute_layout();
+    }
+    auto words_of = [](int t) {
+      switch (table_catalogue[t].kind) {
+        case long_1d: return (size_t(layout_y[t]) + 1) * 2;
+        case word_1d: return size_t(layout_y[t]) + 1;
+        default: return (size_t(layout_x[t]) + 1) * (size_t(layout_y[t]) + 1);
+      }
+    };
+    for (int t = 0; t < table_count; ++t) std::fill_n(layout_base[t], words_of(t), uint16_t(t + 1));
+    for (int t = 0; t < table_count; ++t)
+      for (size_t i = 0; i < words_of(t); ++i) ASSERT_EQ(layout_base[t][i], t + 1) << "DB" << t << " word " << i;
+    for (int t = 0; t < table_count; ++t) std::fill_n(layout_base[t], words_of(t), uint16_t(0));
+  }
 }
 
 }  // namespace
