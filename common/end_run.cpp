@@ -25,5 +25,9 @@ void end_run(int status) {
   if (end_run_finish != nullptr) status = end_run_finish(status);
   con_flush();
   if (end_run_hook != nullptr) end_run_hook(status);
-  std::exit(status);
+  // Every stream flushed, the process ends without running the destructors of its statics:
+  // its memory (the kept work of a long run among it) goes back to the system as it ends,
+  // and freeing it first, part by part, would only be work.
+  std::fflush(nullptr);
+  std::_Exit(status);
 }
