@@ -1,5 +1,7 @@
 #include "input/table_text.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -10,10 +12,20 @@ bool loaded = false;
 text_load first_result = text_load::ok;
 int failure_errno = 0;
 
-// Appends everything up to the end of the stream; false on a read error.
+// Appends everything up to the end of the stream; false on a read error. The bytes are read
+// straight into the kept text, a file's all at once where its size is known (no block between,
+// whose pages would each cost a fault).
 bool read_all(std::FILE* f) {
-  char block[1 << 16];
-  for (size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;) kept.append(block, n);
+  size_t step = size_t(1) << 16;
+  struct stat st;
+  if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) step = size_t(st.st_size) + 1;
+  for (;;) {
+    const size_t have = kept.size();
+    kept.resize(have + step);
+    const size_t n = std::fread(kept.data() + have, 1, step, f);
+    kept.resize(have + n);
+    if (n < step) break;
+  }
   return !std::ferror(f);
 }
 
