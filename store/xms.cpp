@@ -1,5 +1,7 @@
 #include "store/xms.h"
 
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
@@ -34,7 +36,13 @@ uint32_t xms_query_free() { return uint32_t(host_free_kb) << 16 | host_free_kb; 
 uint32_t xms_allocate(uint16_t kb) {
   if (xms_handle != 0) xms_free();
   size_t bytes = size_t(kb) * 1024;
-  uint8_t* memory = bytes == 0 ? empty_block : static_cast<uint8_t*>(std::calloc(bytes, 1));
+  // Memory of its own from the system, all zero and untouched (the tables mostly lie in
+  // windows beside it, and each page first written costs a fault).
+  uint8_t* memory = empty_block;
+  if (bytes != 0) {
+    void* area = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    memory = area == MAP_FAILED ? nullptr : static_cast<uint8_t*>(area);
+  }
   if (memory == nullptr) {
     xms_error = err_out_of_memory;
     return 0;
@@ -50,7 +58,7 @@ uint32_t xms_allocate(uint16_t kb) {
 
 uint32_t xms_free() {
   if (xms_handle == 0) return 0;
-  if (block != empty_block) std::free(block);
+  if (block != empty_block) munmap(block, block_bytes);
   block = nullptr;
   block_bytes = 0;
   xms_handle = 0;
