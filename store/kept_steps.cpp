@@ -304,9 +304,10 @@ bool replay_next_step(bool& result) {
 }
 
 void put_back_kept(table_set needed) {
-  for (int t = 0; t < table_count; ++t) {
+  for (table_set left = needed & table_set((uint64_t(1) << table_count) - 1); left != 0; left &= left - 1) {
+    const int t = std::countr_zero(left);
     const kept_part* p = pending[t];
-    if (p == nullptr || !(needed >> t & 1)) continue;
+    if (p == nullptr) continue;
     pending[t] = nullptr;
     if (p->in_place) continue;  // it is where it was left: nothing is written
     note_tables_written(table_set(1) << t);
@@ -352,8 +353,8 @@ void end_kept_unit(table_set read_after) {
 
 void begin_step(step_tables tables) {
   // What replayed steps handed on and no step from here on reads is never needed.
-  for (int t = 0; t < table_count; ++t)
-    if (tables.writes >> t & 1) copy_part_left_in_place(t);
+  for (table_set written = tables.writes & tables_left_in_place; written != 0; written &= written - 1)
+    copy_part_left_in_place(std::countr_zero(written));
   put_back_kept(tables.live);
   note_step_begins();
   note_tables_written(tables.writes);
@@ -396,6 +397,8 @@ void keep_step(bool result, const hand_on& handed) {
   std::copy(x_used, x_used + table_count, k.x_after);
   std::copy(y_used, y_used + table_count, k.y_after);
   bool lazy = false;
+  k.parts.reserve(handed.parts.size());
+  k.values.reserve(handed.values.size());
   for (const hand_on::part& p : handed.parts) {
     if (!within_limits(p.table, p.rows, p.columns)) {  // cannot happen: the step passed every limit
       live_not_kept |= k.live;
