@@ -6,7 +6,9 @@
 // with no literal at all is the constant 1 and is written so.
 #include "output/equation.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "common/console.h"
@@ -23,16 +25,22 @@ void append_equation(std::string& text, const char* name, const uint16_t* cells,
   char head[name_size + 16];
   std::snprintf(head, sizeof head, "%-6s = ", name);
   text += head;
+  // The names' lengths taken once (every product repeats them), and room for the longest
+  // equation these products can make.
+  std::vector<size_t> length(size_t(std::max(count_in, 0)));
+  size_t longest_product = 12;
+  for (int32_t v = 0; v < count_in; ++v) longest_product += (length[size_t(v)] = std::strlen(input_names[v])) + 4;
+  text.reserve(text.size() + products * longest_product + 8);
   for (size_t p = 0; p < products; ++p, cells += count_in) {
-    if (p > 0) text += "\n\n       # ";
+    if (p > 0) text.append("\n\n       # ", 11);
     int literals = 0;
     for (int32_t v = 0; v < count_in; ++v) {
       if (cells[v] != 0 && cells[v] != 1) continue;
-      if (literals++ > 0) text += " & ";
+      if (literals++ > 0) text.append(" & ", 3);
       text += cells[v] == 1 ? ' ' : '!';
-      text += input_names[v];
+      text.append(input_names[v], length[size_t(v)]);
     }
-    if (literals == 0) text += " 1";
+    if (literals == 0) text.append(" 1", 2);
   }
   text += " ; \n\n";
 }
