@@ -607,7 +607,10 @@ fast_outcome mark_duplicates_fast(int32_t made) {
     longest_run = std::max(longest_run, end - d);
     d = end;
   }
-  if (counts_come_back) runs = {{0, made}}, longest_run = made;
+  if (counts_come_back) {
+    runs = {{0, made}};
+    longest_run = made;
+  }
   occasional_poll poll;
   auto mark_repeats = [&](auto key_of) {
     // One table, emptied for each run in the memory it took for the longest.
