@@ -194,24 +194,23 @@ TEST(DeferredChartTables, DistinctMintermsChartAndEssentialPrimesAsTheStraightfo
         ASSERT_EQ(mark_essential_primes_fast(), fast_outcome::done);
       else
         mark_essential_primes();
-      clear_covered_marks();
-      if (fast)
-        ASSERT_EQ(find_covered_minterms_fast(), fast_outcome::done);
-      else
-        find_covered_minterms();
-      for (int32_t p = 0; p < prime_count; ++p) essential[fast].push_back(db15_get(uint32_t(p)));
-      for (int32_t m = 0; m < minterm_count; ++m) covered[fast].push_back(db09_get(uint32_t(m)));
-      // The minterms that other choices cover, as after the cover search: one prime (its
-      // minterms looked up where they are fewer than the chart's words), and every third.
-      for (int choice = 0; choice < 2; ++choice) {
-        for (int32_t p = 0; p < prime_count; ++p)
-          db15_put(uint32_t(p), (choice == 0 ? p == round % prime_count : p % 3 == 0) ? term_in : term_out);
+      // The minterms that the primes in the term states cover, marked and kept.
+      auto mark_covered = [&] {
         clear_covered_marks();
         if (fast)
           ASSERT_EQ(find_covered_minterms_fast(), fast_outcome::done);
         else
           find_covered_minterms();
         for (int32_t m = 0; m < minterm_count; ++m) covered[fast].push_back(db09_get(uint32_t(m)));
+      };
+      mark_covered();
+      for (int32_t p = 0; p < prime_count; ++p) essential[fast].push_back(db15_get(uint32_t(p)));
+      // The minterms that other choices cover, as after the cover search: one prime (its
+      // minterms looked up where they are fewer than the chart's words), and every third.
+      for (int choice = 0; choice < 2; ++choice) {
+        for (int32_t p = 0; p < prime_count; ++p)
+          db15_put(uint32_t(p), (choice == 0 ? p == round % prime_count : p % 3 == 0) ? term_in : term_out);
+        mark_covered();
       }
     }
     EXPECT_EQ(listed[1], listed[0]) << round;

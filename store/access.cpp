@@ -52,18 +52,22 @@ JOL_KEEP_LOOPS inline void zero_words(uint16_t* to, size_t n) {
   for (; w < n; ++w) to[w] = 0;
 }
 
-// Columns 0 .. columns - 1 of rows first .. end - 1 of a two-dimensional table zeroed; in one
-// sweep where the rows are mostly covered or short enough that every cache line holds a
-// part of one (the words between them are zero already).
-void zero_rows(int t, size_t first, size_t end, size_t columns) {
-  if (first >= end || columns == 0) return;
-  const size_t row_words = layout_row_words[t];
-  uint16_t* base = layout_base[t];
-  if (columns * 2 >= row_words || row_words <= 32) {
-    std::memset(base + first * row_words, 0, ((end - 1 - first) * row_words + columns) * 2);
+// The first length words of count runs stride words apart zeroed; in one sweep where the
+// runs mostly cover their stride or the stride is short enough that every cache line holds
+// a part of one (the words between them are zero already).
+void zero_runs(uint16_t* first, size_t count, size_t length, size_t stride) {
+  if (count == 0 || length == 0) return;
+  if (length * 2 >= stride || stride <= 32) {
+    std::memset(first, 0, ((count - 1) * stride + length) * 2);
     return;
   }
-  for (size_t r = first; r < end; ++r) zero_words(base + r * row_words, columns);
+  for (size_t r = 0; r < count; ++r) zero_words(first + r * stride, length);
+}
+
+// Columns 0 .. columns - 1 of rows first .. end - 1 of a two-dimensional table zeroed.
+void zero_rows(int t, size_t first, size_t end, size_t columns) {
+  if (first >= end) return;
+  zero_runs(layout_base[t] + first * layout_row_words[t], end - first, columns, layout_row_words[t]);
 }
 
 // The extent of a table that may hold anything but zero, zeroed; the extent is then empty.
@@ -117,11 +121,7 @@ void zero_marked(int t) {
   if (stored_by_columns(t)) {  // the marked rows of each marked column, and the word after them
     const size_t columns = size_t(std::min(x_used[t], layout_x[t])) + 1, column_words = layout_column_words[t];
     const size_t words = std::min(size_t(std::min(y_used[t], layout_y[t])) + 2, column_words);
-    if (words * 2 >= column_words) {
-      std::memset(layout_base[t], 0, ((columns - 1) * column_words + words) * 2);
-    } else {
-      for (size_t c = 0; c < columns; ++c) zero_words(layout_base[t] + c * column_words, words);
-    }
+    zero_runs(layout_base[t], columns, words, column_words);
     return;
   }
   if (tracks_nonzero(t)) {
