@@ -30,21 +30,39 @@ struct kept_part {
   bool dropped = false;  // its output went to its end: it is never needed again
 };
 
+// The marks of every table at one moment. A step changes few marks, most steps none, and a
+// step mostly begins with those the step before it left: steps share the sets that are equal.
+struct mark_set {
+  uint32_t x[table_count], y[table_count];
+};
+using shared_marks = std::shared_ptr<const mark_set>;
+
 struct kept_step {
   size_t at = 0;  // its place in the attempt
   table_set live = 0;
   bool valid = false;
   bool result = false;
   std::string text;  // the console text of the step, in CP932
-  uint32_t x_before[table_count], y_before[table_count];
-  uint32_t x_after[table_count], y_after[table_count];
+  shared_marks before, after;
   std::vector<kept_part> parts;
-  struct kept_value {
-    void* where;
-    std::string bytes;
-  };
-  std::vector<kept_value> values;
+  // The values handed on, one after another: where (a pointer), the size (a size_t) and the
+  // bytes of each.
+  std::string values;
 };
+
+// Each value of a kept step: f(where, bytes, size).
+template <class F>
+void each_value(const kept_step& k, F f) {
+  for (size_t at = 0; at < k.values.size();) {
+    void* where;
+    size_t size;
+    std::memcpy(&where, k.values.data() + at, sizeof where);
+    std::memcpy(&size, k.values.data() + at + sizeof where, sizeof size);
+    at += sizeof where + sizeof size;
+    f(where, k.values.data() + at, size);
+    at += size;
+  }
+}
 
 std::vector<std::unique_ptr<kept_step>> kept;
 bool kept_open_analysis = false;
@@ -74,6 +92,19 @@ size_t bytes_kept = 0;
 table_set live_not_kept = 0;
 
 kept_step* current = nullptr;
+
+// The set of marks made last: the marks now, shared where they are the same.
+shared_marks last_marks;
+shared_marks marks_now() {
+  if (last_marks == nullptr || !std::equal(x_used, x_used + table_count, last_marks->x) ||
+      !std::equal(y_used, y_used + table_count, last_marks->y)) {
+    auto made = std::make_shared<mark_set>();
+    std::copy(x_used, x_used + table_count, made->x);
+    std::copy(y_used, y_used + table_count, made->y);
+    last_marks = std::move(made);
+  }
+  return last_marks;
+}
 uint32_t keys_at_begin = 0;
 bool keeping = false;  // whether this attempt keeps its steps
 
@@ -169,7 +200,7 @@ void forget_part_left_in_place(kept_part& p) {
 
 size_t text_and_values(const kept_step& k) {
   size_t n = k.text.size();
-  for (const auto& v : k.values) n += v.bytes.size();
+  each_value(k, [&n](void*, const char*, size_t size) { n += size; });
   return n;
 }
 
@@ -181,10 +212,12 @@ void forget(kept_step& k) {
   for (kept_part& p : k.parts) drop_words(p);
   k.parts.clear();
   k.values.clear();
+  k.before = nullptr;
+  k.after = nullptr;
 }
 
-bool marks_are(const uint32_t* x, const uint32_t* y) {
-  return std::equal(x, x + table_count, x_used) && std::equal(y, y + table_count, y_used);
+bool marks_are(const mark_set& m) {
+  return std::equal(m.x, m.x + table_count, x_used) && std::equal(m.y, m.y + table_count, y_used);
 }
 
 // Whether every part of the step can be put back when needed.
@@ -198,6 +231,11 @@ bool parts_available(const kept_step& k) {
 
 }  // namespace
 
+void list_full() {
+  std::fprintf(stderr, "jol: a step hands on more than its list holds\n");
+  std::abort();
+}
+
 void forget_kept_steps() {
   if (current != nullptr) console_copy_to(nullptr);
   current = nullptr;
@@ -207,6 +245,7 @@ void forget_kept_steps() {
       zero_part_in_place(t);
     }
   kept.clear();
+  last_marks = nullptr;
   spare.clear();
   awaiting_copy.clear();
   bytes_kept = 0;
@@ -291,12 +330,12 @@ bool replay_next_step(bool& result) {
   if (reference_build || at >= kept.size()) return false;
   const kept_step& k = *kept[at];
   const bool keys_allow = in_unit ? unit_may_replay : fast_path_allowed();
-  if (!k.valid || overflow_flag || !marks_are(k.x_before, k.y_before) || !keys_allow || !parts_available(k))
+  if (!k.valid || overflow_flag || !marks_are(*k.before) || !keys_allow || !parts_available(k))
     return false;
   con_write(k.text.data(), k.text.size());
-  std::copy(k.x_after, k.x_after + table_count, x_used);
-  std::copy(k.y_after, k.y_after + table_count, y_used);
-  for (const auto& v : k.values) std::memcpy(v.where, v.bytes.data(), v.bytes.size());
+  std::copy(k.after->x, k.after->x + table_count, x_used);
+  std::copy(k.after->y, k.after->y + table_count, y_used);
+  each_value(k, [](void* where, const char* bytes, size_t size) { std::memcpy(where, bytes, size); });
   for (const kept_part& p : k.parts) pending[p.region.table] = &p;
   note_marks_replayed();
   result = k.result;
@@ -368,8 +407,7 @@ void begin_step(step_tables tables) {
   forget(k);
   k.at = at;
   k.live = tables.live;
-  std::copy(x_used, x_used + table_count, k.x_before);
-  std::copy(y_used, y_used + table_count, k.y_before);
+  k.before = marks_now();
   keys_at_begin = keys_taken();
   current = &k;
   console_copy_to(&k.text);
@@ -394,11 +432,9 @@ void keep_step(bool result, const hand_on& handed) {
   kept_step& k = *current;
   current = nullptr;
   k.result = result;
-  std::copy(x_used, x_used + table_count, k.x_after);
-  std::copy(y_used, y_used + table_count, k.y_after);
+  k.after = marks_now();
   bool lazy = false;
   k.parts.reserve(handed.parts.size());
-  k.values.reserve(handed.values.size());
   for (const hand_on::part& p : handed.parts) {
     if (!within_limits(p.table, p.rows, p.columns)) {  // cannot happen: the step passed every limit
       live_not_kept |= k.live;
@@ -412,8 +448,14 @@ void keep_step(bool result, const hand_on& handed) {
     lazy = lazy || (!part.zero && !part.copied);
     k.parts.push_back(std::move(part));
   }
-  for (const hand_on_value& v : handed.values)
-    k.values.push_back({v.where, std::string(static_cast<const char*>(v.where), v.size)});
+  size_t value_bytes = 0;
+  for (const hand_on_value& v : handed.values) value_bytes += sizeof v.where + sizeof v.size + v.size;
+  k.values.reserve(value_bytes);
+  for (const hand_on_value& v : handed.values) {
+    k.values.append(reinterpret_cast<const char*>(&v.where), sizeof v.where);
+    k.values.append(reinterpret_cast<const char*>(&v.size), sizeof v.size);
+    k.values.append(static_cast<const char*>(v.where), v.size);
+  }
   bytes_kept += text_and_values(k);
   k.valid = true;
   if (bytes_kept > budget) {

@@ -37,13 +37,42 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <initializer_list>
 
 #include "store/tables.h"
 
 struct hand_on_value {
   void* where;
   size_t size;
+};
+
+/// Stops the program: a step handed on more than its list holds.
+[[noreturn]] void list_full();
+
+/// A list of at most N elements, held in place: a step hands on a few parts and values, and
+/// its list is made each time it is done (a list in memory of its own would cost an
+/// allocation every step). More than N is a fault of the program: it stops.
+template <class T, size_t N>
+class fixed_list {
+ public:
+  fixed_list() = default;
+  fixed_list(std::initializer_list<T> items) { *this = items; }
+  fixed_list& operator=(std::initializer_list<T> items) {
+    count_ = 0;
+    for (const T& item : items) push_back(item);
+    return *this;
+  }
+  void push_back(const T& item) {
+    if (count_ == N) list_full();
+    items_[count_++] = item;
+  }
+  size_t size() const { return count_; }
+  const T* begin() const { return items_; }
+  const T* end() const { return items_ + count_; }
+
+ private:
+  T items_[N] = {};
+  size_t count_ = 0;
 };
 
 /// What a step hands on to the steps after it: parts of tables (rows 0 .. rows - 1, columns
@@ -56,8 +85,8 @@ struct hand_on {
     bool zero = false;  // all zero where it is read: put back as zeros, nothing kept
     bool at_once = false;  // copied when the step is kept: the steps after it write over it
   };
-  std::vector<part> parts;
-  std::vector<hand_on_value> values;
+  fixed_list<part, 4> parts;
+  fixed_list<hand_on_value, 8> values;
 };
 
 /// A value of a step's hand-on.
