@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "common/large_data.h"
+
 std::FILE* diag_stream = stderr;
 
 namespace {
@@ -42,7 +44,7 @@ void console_open() {
   if (opened) return;
   opened = true;
   if (!messages_are_terminal) {
-    static char buffer[1 << 16];
+    alignas(4096) LARGE_ZEROED_DATA static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
   }
 }
@@ -56,7 +58,7 @@ void console_split_streams(bool split) {
   messages_are_terminal = isatty(fileno(messages)) != 0;
   if (!split || buffered || messages != stderr) return;
   buffered = true;
-  static char buffer[1 << 16];
+  alignas(4096) LARGE_ZEROED_DATA static char buffer[1 << 16];
   std::setvbuf(stderr, buffer, messages_are_terminal ? _IOLBF : _IOFBF, sizeof buffer);
 }
 

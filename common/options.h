@@ -18,6 +18,9 @@ inline constexpr int output_file_name_size = 4096;  // -o name: the longest path
 extern uint16_t option_flags;
 extern int16_t mcclusky_limit;
 extern char output_file_name[output_file_name_size];
+/// Whether output_file_name was written since it was last cleared (a run that gives no -o
+/// then never touches its page).
+extern bool output_file_name_written;
 extern char option_buffer[option_buffer_size];
 extern uint16_t xms_size_kb;
 

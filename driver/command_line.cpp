@@ -130,6 +130,7 @@ void apply_option(const char* arg) {
     const char* name = std::strlen(arg) >= 2 ? arg + 2 : "";
     if (std::strlen(name) >= size_t(output_file_name_size)) refuse(arg, "an -o file name has", output_file_name_size - 1);
     std::strcpy(output_file_name, name);
+    output_file_name_written = true;
   }
   if (matches_prefix(arg, "-XMS")) xms_size_kb = uint16_t(read_number(arg, 4, UINT16_MAX));
   constexpr int x_order[] = {0, 1, 2, 3, 4, 5, 6, 26, 27, 22};

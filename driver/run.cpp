@@ -186,7 +186,8 @@ void run_jol(int argc, char** argv) {
   // The start state of a run (a harness may run the program more than once in a process).
   option_flags = 0;
   mcclusky_limit = 0;
-  std::memset(output_file_name, 0, sizeof output_file_name);
+  if (output_file_name_written) std::memset(output_file_name, 0, sizeof output_file_name);
+  output_file_name_written = false;
   forget_table_text();
   forget_kept_steps();
   xms_free();

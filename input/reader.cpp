@@ -5,14 +5,17 @@
 
 #include "common/console.h"
 #include "common/fast_paths.h"
+#include "common/large_data.h"
 #include "common/options.h"
 #include "input/reader_state.h"
 #include "input/table_text.h"
 #include "input/vector_scan.h"
 #include "store/access.h"
 
-char input_names[name_slots][name_size];
-char output_names[name_slots][name_size];
+// Each list of names from a page of its own: every reading clears them, and writes their first
+// slots.
+alignas(4096) LARGE_ZEROED_DATA char input_names[name_slots][name_size];
+alignas(4096) LARGE_ZEROED_DATA char output_names[name_slots][name_size];
 int32_t count_in = 0;
 int32_t count_out = 0;
 int32_t count_logic = 0;

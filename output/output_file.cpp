@@ -13,6 +13,7 @@
 #include <string>
 
 #include "common/console.h"
+#include "common/large_data.h"
 #include "common/options.h"
 
 namespace {
@@ -23,8 +24,8 @@ enum class file_kind { none, appended, replaced, direct };
 file_kind kind = file_kind::none;
 bool existed = false;   // the file was there at the start of the run
 off_t start_length = 0;
-char temporary[output_file_name_size + 16];  // -a: the file being written
-char final_path[output_file_name_size];      // -a: the file it replaces (links resolved)
+LARGE_ZEROED_DATA char temporary[output_file_name_size + 16];  // -a: the file being written
+LARGE_ZEROED_DATA char final_path[output_file_name_size];      // -a: the file it replaces (links resolved)
 bool reported_open = false;
 bool reported_write = false;
 

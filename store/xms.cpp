@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
-uint16_t transfer_buffer[transfer_buffer_words];
+#include "common/large_data.h"
+
+LARGE_ZEROED_DATA uint16_t transfer_buffer[transfer_buffer_words];
 uint16_t xms_handle = 0;
 uint16_t xms_error = 0;
 
