@@ -103,8 +103,9 @@ bool is_identifier(const char* name) {
 }
 
 bool is_keyword(const char* name) {
+  const int first = std::tolower((unsigned char)name[0]);  // the keywords are in lower case
   for (const char* k : abel_keywords)
-    if (strcasecmp(name, k) == 0) return true;
+    if (k[0] == first && strcasecmp(name, k) == 0) return true;
   return false;
 }
 
