@@ -151,27 +151,21 @@ void check_cell_counts(const char* file, const check_sink& sink, int32_t inputs,
   kind.close(file, "vectors whose cells do not match the names");
 }
 
-// The points of a cube as a bit set, a 64-bit word per 64 points: the words it touches
-// (its base's high bits with every subset of its free high bits) and, within each of them,
-// the same mask (its base's low six bits with every subset of its free low bits).
-struct cube_words {
-  uint32_t base_word, free_words;
-  uint64_t mask;
-  cube_words(uint32_t base, uint32_t free) : base_word(base >> 6), free_words(free >> 6), mask(uint64_t(1) << (base & 63)) {
-    for (uint32_t b = 0; b < 6; ++b)
-      if (free & (1u << b)) mask |= mask << (1u << b);
-  }
-  /// Calls f(word index) for every word the cube touches; stops when f returns true.
-  template <class F>
-  bool any_word(F f) const {
-    uint32_t sub = 0;
-    do {
-      if (f(base_word | sub)) return true;
-      sub = (sub - free_words) & free_words;
-    } while (sub != 0);
-    return false;
+// The points of a cube within a word of 64 points, for a cube at point 0 with these free low
+// bits (every subset of them): a cube at base b, whose free bits are 0 in b, holds the same
+// mask shifted by b.
+struct word_masks {
+  uint64_t of_free[64];
+  constexpr word_masks() : of_free() {
+    for (uint32_t free = 0; free < 64; ++free) {
+      uint64_t mask = 1;
+      for (uint32_t b = 0; b < 6; ++b)
+        if (free & (1u << b)) mask |= mask << (1u << b);
+      of_free[free] = mask;
+    }
   }
 };
+constexpr word_masks word_mask;
 
 // Rows whose input cubes share a point and give an output 1 and 0 there: for each output
 // the first vector that meets a point an earlier vector gave the other value, at the first
@@ -198,7 +192,9 @@ void check_contradictions(const char* file, const check_sink& sink, int32_t inpu
   int column_at[16];  // the input column numbered b in the bit sets
   for (int b = 0; b < inputs; ++b) column_at[b] = b;
   std::stable_sort(column_at, column_at + inputs, [&](int a, int b) { return free_count[a] > free_count[b]; });
+  const bool in_order = std::is_sorted(column_at, column_at + inputs);
   auto permuted = [&](uint32_t bits) {
+    if (in_order) return bits;
     uint32_t out = 0;
     for (int b = 0; b < inputs; ++b) out |= (bits >> column_at[b] & 1u) << b;
     return out;
@@ -255,9 +251,7 @@ void check_contradictions(const char* file, const check_sink& sink, int32_t inpu
         // The cube's words (its base's high bits with every subset of its free high bits),
         // each with the same mask of points.
         const uint32_t pfree = ~c.pcare & all;
-        uint64_t mask = uint64_t(1) << (c.pvalue & 63);
-        for (uint32_t b = 0; b < 6; ++b)
-          if (pfree & (1u << b)) mask |= mask << (1u << b);
+        const uint64_t mask = word_mask.of_free[pfree & 63] << (c.pvalue & 63);
         const uint32_t base_word = c.pvalue >> 6, free_words = pfree >> 6;
         uint32_t sub = 0;
         do {
