@@ -144,8 +144,10 @@ void read_table(char** argv) {
       },
       [] {
         // Every cell the reading wrote lies within the marks; beyond them the tables hold 0.
+        // So do the name lists beyond what it wrote of them: every reading clears them first.
         return hand_on{{{26, y_used[26] + 1, x_used[26] + 1}, {27, y_used[27] + 1, x_used[27] + 1}},
-                       {value_of(input_names), value_of(output_names), value_of(count_in), value_of(count_out),
+                       {{input_names, name_bytes_written(input_names)},
+                        {output_names, name_bytes_written(output_names)}, value_of(count_in), value_of(count_out),
                         value_of(count_logic), value_of(reader_end_state)}};
       });
 }

@@ -16,6 +16,17 @@
 // slots.
 alignas(4096) LARGE_ZEROED_DATA char input_names[name_slots][name_size];
 alignas(4096) LARGE_ZEROED_DATA char output_names[name_slots][name_size];
+
+size_t name_bytes_written(const char (&names)[name_slots][name_size]) {
+  const char* bytes = names[0];
+  size_t n = sizeof names;
+  for (uint64_t word = 0; n >= sizeof word; n -= sizeof word) {  // eight bytes at a time
+    std::memcpy(&word, bytes + n - sizeof word, sizeof word);
+    if (word != 0) break;
+  }
+  while (n > 0 && bytes[n - 1] == '\0') --n;
+  return n;
+}
 int32_t count_in = 0;
 int32_t count_out = 0;
 int32_t count_logic = 0;

@@ -6,6 +6,7 @@
 // then every vector is "[input cells] ... [output cells ... ;". Everything outside these
 // brackets is skipped. The cells go to DB26 (inputs) and DB27 (outputs).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +22,10 @@ inline constexpr int max_inputs = 16;
 
 extern char input_names[name_slots][name_size];
 extern char output_names[name_slots][name_size];
+
+/// The bytes of a list of names up to the last that is not zero (a reading clears the lists
+/// and writes their first slots).
+size_t name_bytes_written(const char (&names)[name_slots][name_size]);
 /// Numbers of inputs, outputs and vectors of the last reading.
 extern int32_t count_in;
 extern int32_t count_out;

@@ -66,6 +66,8 @@ TEST(Reader, NamesAreCutAndListsOfMoreThanTwoHundredRefused) {
   EXPECT_EQ(read_file_named(path), 0);
   EXPECT_EQ(count_in, 200);
   EXPECT_EQ(std::string(input_names[199]), std::string(19, char('a' + 199 % 26)));
+  EXPECT_EQ(name_bytes_written(input_names), size_t(199 * name_size + 19));
+  EXPECT_EQ(name_bytes_written(output_names), size_t(1));
   std::remove(path.c_str());
 
   path = temp_file("test_vectors ([" + names + ",z] -> [y])");
@@ -73,6 +75,17 @@ TEST(Reader, NamesAreCutAndListsOfMoreThanTwoHundredRefused) {
   std::string out = capture_stdout([&] { result = read_file_named(path); });
   EXPECT_EQ(result, 1);
   EXPECT_NE(out.find("too many names"), std::string::npos);
+  std::remove(path.c_str());
+}
+
+// What a reading wrote of the name lists runs to the last character of their last name: an
+// empty name before it counts, the zero bytes after it do not.
+TEST(Reader, TheNamesWrittenEndWithTheLastName) {
+  fresh_store();
+  std::string path = temp_file("test_vectors ([a, , c] -> [y, zz, ])");
+  EXPECT_EQ(read_file_named(path), 0);
+  EXPECT_EQ(name_bytes_written(input_names), size_t(2 * name_size + 1));
+  EXPECT_EQ(name_bytes_written(output_names), size_t(name_size + 2));
   std::remove(path.c_str());
 }
 
