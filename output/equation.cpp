@@ -25,24 +25,31 @@ void append_equation(std::string& text, const char* name, const uint16_t* cells,
   char head[name_size + 16];
   std::snprintf(head, sizeof head, "%-6s = ", name);
   text += head;
-  // The names' lengths taken once (every product repeats them), and room for the longest
-  // equation these products can make.
+  // The names' lengths taken once (every product repeats them); the text is written into
+  // room for the longest equation these products can make, then cut to its length.
   std::vector<size_t> length(size_t(std::max(count_in, 0)));
   size_t longest_product = 12;
   for (int32_t v = 0; v < count_in; ++v) longest_product += (length[size_t(v)] = std::strlen(input_names[v])) + 4;
-  text.reserve(text.size() + products * longest_product + 8);
+  const size_t start = text.size();
+  text.resize(start + products * longest_product + 8);
+  char* out = text.data() + start;
+  auto put = [&out](const char* s, size_t n) {
+    std::memcpy(out, s, n);
+    out += n;
+  };
   for (size_t p = 0; p < products; ++p, cells += count_in) {
-    if (p > 0) text.append("\n\n       # ", 11);
+    if (p > 0) put("\n\n       # ", 11);
     int literals = 0;
     for (int32_t v = 0; v < count_in; ++v) {
       if (cells[v] != 0 && cells[v] != 1) continue;
-      if (literals++ > 0) text.append(" & ", 3);
-      text += cells[v] == 1 ? ' ' : '!';
-      text.append(input_names[v], length[size_t(v)]);
+      if (literals++ > 0) put(" & ", 3);
+      *out++ = cells[v] == 1 ? ' ' : '!';
+      put(input_names[v], length[size_t(v)]);
     }
-    if (literals == 0) text.append(" 1", 2);
+    if (literals == 0) put(" 1", 2);
   }
-  text += " ; \n\n";
+  put(" ; \n\n", 5);
+  text.resize(size_t(out - text.data()));
 }
 
 namespace {
