@@ -207,6 +207,8 @@ void check_contradictions(const char* file, const check_sink& sink, int32_t inpu
   }
   std::vector<cube> cubes[2];      // the usable vectors of this output, by value
   std::vector<uint64_t> given[2];  // the points given each value so far, for the bit-set way
+  cubes[0].reserve(sink.vectors.size());
+  cubes[1].reserve(sink.vectors.size());
   for (int32_t o = 0; o < outputs; ++o) {
     cubes[0].clear();
     cubes[1].clear();
@@ -222,26 +224,21 @@ void check_contradictions(const char* file, const check_sink& sink, int32_t inpu
     }
     const uint64_t pair_cost = uint64_t(cubes[0].size()) * cubes[1].size();
     if (pair_cost == 0) continue;
-    // The vectors in order, each with its value.
-    std::vector<std::pair<size_t, int>> order;
-    order.reserve(cubes[0].size() + cubes[1].size());
-    for (size_t i = 0, j = 0; i < cubes[0].size() || j < cubes[1].size();) {
-      if (j == cubes[1].size() || (i < cubes[0].size() && cubes[0][i].vector < cubes[1][j].vector))
-        order.push_back({i++, 0});
-      else
-        order.push_back({j++, 1});
-    }
     const bool by_pairs = pair_cost <= 2 * word_cost;
     if (!by_pairs) {
       given[0].assign((size_t(all) >> 6) + 1, 0);
       given[1].assign((size_t(all) >> 6) + 1, 0);
     }
-    size_t seen[2] = {0, 0};  // cubes of each value before the current vector
-    for (const auto& [index, value] : order) {
-      const cube& c = cubes[value][index];
+    // The vectors in order: the next cube of each value, the one of the earlier vector first.
+    size_t next[2] = {0, 0};
+    while (next[0] < cubes[0].size() || next[1] < cubes[1].size()) {
+      const int value = next[1] == cubes[1].size() ||
+                                (next[0] < cubes[0].size() && cubes[0][next[0]].vector < cubes[1][next[1]].vector)
+                            ? 0
+                            : 1;
+      const cube& c = cubes[value][next[value]++];
       const std::vector<cube>& others = cubes[1 - value];
-      const size_t earlier = seen[1 - value];
-      ++seen[value];
+      const size_t earlier = next[1 - value];  // cubes of the other value before this vector
       bool meets = false;
       const uint32_t free = ~c.care & all;
       if (by_pairs) {
