@@ -448,15 +448,20 @@ void keep_step(bool result, const hand_on& handed) {
     lazy = lazy || (!part.zero && !part.copied);
     k.parts.push_back(std::move(part));
   }
-  size_t value_bytes = 0;
-  for (const hand_on_value& v : handed.values) value_bytes += sizeof v.where + sizeof v.size + v.size;
-  k.values.reserve(value_bytes);
+  size_t value_bytes = 0, payload = 0;
   for (const hand_on_value& v : handed.values) {
-    k.values.append(reinterpret_cast<const char*>(&v.where), sizeof v.where);
-    k.values.append(reinterpret_cast<const char*>(&v.size), sizeof v.size);
-    k.values.append(static_cast<const char*>(v.where), v.size);
+    value_bytes += sizeof v.where + sizeof v.size + v.size;
+    payload += v.size;
   }
-  bytes_kept += text_and_values(k);
+  k.values.resize(value_bytes);
+  char* to = k.values.data();
+  for (const hand_on_value& v : handed.values) {
+    std::memcpy(to, &v.where, sizeof v.where);
+    std::memcpy(to + sizeof v.where, &v.size, sizeof v.size);
+    std::memcpy(to + sizeof v.where + sizeof v.size, v.where, v.size);
+    to += sizeof v.where + sizeof v.size + v.size;
+  }
+  bytes_kept += k.text.size() + payload;
   k.valid = true;
   if (bytes_kept > budget) {
     live_not_kept |= k.live;

@@ -45,8 +45,6 @@ table_region copy_region(int t, uint32_t rows, uint32_t columns, std::vector<uin
   region.words.clear();
   if (!within_limits(t, rows, columns)) return region;  // nothing to copy from
   if (!is_two_dimensional(t)) columns = 1;
-  // The words are copied into the storage as it grows (not zeroed first: the storage may be
-  // fresh memory, each page of which costs a fault when first written), run after run.
   const size_t words = size_t(rows) * columns;
   if (words == 0) return region;
   const word_runs runs = runs_of(t, rows, columns);
@@ -55,23 +53,10 @@ table_region copy_region(int t, uint32_t rows, uint32_t columns, std::vector<uin
     region.words.assign(from, from + words);
     return region;
   }
-  // Run after run into a buffer, appended a buffer at a time.
-  region.words.reserve(words);
-  uint16_t buffer[4096];
-  size_t held = 0;
-  for (size_t r = 0; r < runs.count; ++r, from += runs.stride) {
-    if (held + runs.length > std::size(buffer)) {
-      region.words.insert(region.words.end(), buffer, buffer + held);
-      held = 0;
-    }
-    if (runs.length > std::size(buffer)) {
-      region.words.insert(region.words.end(), from, from + runs.length);
-      continue;
-    }
-    copy_words(buffer + held, from, runs.length);
-    held += runs.length;
-  }
-  region.words.insert(region.words.end(), buffer, buffer + held);
+  // Run after run, straight into the storage.
+  region.words.resize(words);
+  uint16_t* to = region.words.data();
+  for (size_t r = 0; r < runs.count; ++r, from += runs.stride, to += runs.length) copy_words(to, from, runs.length);
   return region;
 }
 
