@@ -53,10 +53,12 @@ struct reduced_columns {
 // The columns covering each open minterm as bits, a chart word at a time: the flags of a
 // word's kept primes, squeezed together, are the bits of consecutive columns.
 struct reduced_row_bits {
-  std::vector<uint8_t> squeezed;     // per word, per flags: the kept ones, squeezed
+  // Per word, for each half of its flags (the low four, then the high four) and each value of
+  // them: the kept ones, squeezed.
+  std::vector<uint8_t> squeezed;
   std::vector<int32_t> first_column;  // per word: the column of its first kept prime
   explicit reduced_row_bits(const reduced_columns& c)
-      : squeezed(c.kept_flags.size() * 256), first_column(c.kept_flags.size()) {
+      : squeezed(c.kept_flags.size() * 32), first_column(c.kept_flags.size()) {
     int32_t column = 0;
     for (size_t w = 0; w < c.kept_flags.size(); ++w) {
       first_column[w] = column;
@@ -66,17 +68,20 @@ struct reduced_row_bits {
       // squeezes to that of the set without its lowest flag, and that flag's bit.
       uint8_t bit_of[8];
       for (uint32_t b = 0, at = 0; b < 8; ++b) bit_of[b] = kept >> b & 1 ? uint8_t(1u << at++) : 0;
-      uint8_t* const table = &squeezed[w * 256];
-      table[0] = 0;
-      for (uint32_t flags = 1; flags < 256; ++flags)
-        table[flags] = uint8_t(table[flags & (flags - 1)] | bit_of[std::countr_zero(flags)]);
+      for (uint32_t half = 0; half < 2; ++half) {
+        uint8_t* const table = &squeezed[w * 32 + half * 16];
+        table[0] = 0;
+        for (uint32_t flags = 1; flags < 16; ++flags)
+          table[flags] = uint8_t(table[flags & (flags - 1)] | bit_of[half * 4 + uint32_t(std::countr_zero(flags))]);
+      }
     }
   }
   // ORs the columns covering open minterm m into bits (bit c of word c / 64).
   void add(int32_t m, uint64_t* bits) const {
     const uint16_t* flags = raw_row(5, uint32_t(m));
     for (size_t w = 0; w < first_column.size(); ++w) {
-      const uint64_t out = squeezed[w * 256 + (flags[w] & 0xFF)];
+      const uint8_t* const table = &squeezed[w * 32];
+      const uint64_t out = uint32_t(table[flags[w] & 0xF] | table[16 + (flags[w] >> 4 & 0xF)]);
       if (out == 0) continue;
       const int32_t c = first_column[w];
       bits[c / 64] |= out << (c % 64);
