@@ -401,8 +401,12 @@ bool mark_covered_through_primes(const std::vector<prime_points>& chosen) {
 
 fast_outcome find_covered_minterms_fast() {
   if (!chart_marked() || !marked(15, uint32_t(prime_count))) return fast_outcome::not_taken;
-  std::vector<uint16_t> chosen(chart_words(), 0);
-  std::vector<prime_points> chosen_points;
+  // In storage kept from output to output.
+  static std::vector<uint16_t> chosen;
+  static std::vector<prime_points> chosen_points;
+  static std::vector<uint64_t> chosen_groups;
+  chosen.assign(chart_words(), 0);
+  chosen_points.clear();
   uint64_t points = 0;
   const bool primes_readable = count_in <= 16 && within_limits(2, uint32_t(prime_count), uint32_t(count_in)) &&
                                within_limits(8, uint32_t(minterm_count));
@@ -420,7 +424,7 @@ fast_outcome find_covered_minterms_fast() {
   const uint64_t row_reads = uint64_t(minterm_count) * (groups.count + (chosen.size() - groups.tail));
   if (primes_readable && points + uint64_t(minterm_count) / 4 < row_reads && mark_covered_through_primes(chosen_points))
     return fast_outcome::done;
-  std::vector<uint64_t> chosen_groups(groups.count, 0);
+  chosen_groups.assign(groups.count, 0);
   for (uint32_t w = 0; w < groups.tail; ++w) chosen_groups[w / 4] |= uint64_t(chosen[w]) << (16 * (w % 4));
   for (int32_t m = 0; m < minterm_count; ++m) {
     const uint16_t* row = raw_row(5, uint32_t(m));

@@ -578,22 +578,25 @@ fast_outcome mark_duplicates_fast(int32_t made) {
     table_overflow();
     return fast_outcome::overflowed;
   }
-  // The new terms: those kept in memory, read where they are, or those of DB04, packed.
-  std::vector<packed_term> packed;
+  // The new terms: those kept in memory, read where they are, or those of DB04, packed (in
+  // storage kept from pass to pass).
+  static std::vector<packed_term> packed;
   if (new_terms_deferred) {
     if (deferred_new_terms.size() != size_t(made)) return fast_outcome::not_taken;
   } else if (!pack_rows(4, made, packed)) {
     return fast_outcome::not_taken;
   }
   const bool deferred = new_terms_deferred;
-  auto term = [&packed, deferred](int32_t d) -> const packed_term& {
+  auto term = [deferred](int32_t d) -> const packed_term& {
     return deferred ? deferred_new_terms[size_t(d)].cells : packed[size_t(d)];
   };
   // Equal terms have the same 1s: a term can repeat only one with as many 1s. The pass makes
   // its new terms group after group, so each run of terms with as many 1s is looked up among
   // itself, in a table a run's size (all in one table should a count of 1s come back after
   // another).
-  std::vector<std::pair<int32_t, int32_t>> runs;  // [first, end) of each run
+  // [first, end) of each run: each count of 1s (0 to 16) has one until a count comes back.
+  std::pair<int32_t, int32_t> runs[17];
+  size_t run_count = 0;
   uint32_t counts_met = 0;
   bool counts_come_back = false;
   int32_t longest_run = 0;
@@ -601,21 +604,26 @@ fast_outcome mark_duplicates_fast(int32_t made) {
     const int ones = std::popcount(term(d).ones);
     int32_t end = d + 1;
     while (end < made && std::popcount(term(end).ones) == ones) ++end;
-    counts_come_back = counts_come_back || (counts_met >> ones & 1) != 0;
+    if (counts_met >> ones & 1) {
+      counts_come_back = true;
+      break;
+    }
     counts_met |= 1u << ones;
-    runs.push_back({d, end});
+    runs[run_count++] = {d, end};
     longest_run = std::max(longest_run, end - d);
     d = end;
   }
   if (counts_come_back) {
-    runs = {{0, made}};
+    runs[0] = {0, made};
+    run_count = 1;
     longest_run = made;
   }
   occasional_poll poll;
   auto mark_repeats = [&](auto key_of) {
     // One table, emptied for each run in the memory it took for the longest.
     flat_table<decltype(key_of(term(0)))> seen(static_cast<size_t>(longest_run), false);
-    for (const auto& [first, end] : runs) {
+    for (size_t r = 0; r < run_count; ++r) {
+      const auto [first, end] = runs[r];
       seen.reset(static_cast<size_t>(end - first), false);
       for (int32_t d = first; d < end; ++d) {
         poll();

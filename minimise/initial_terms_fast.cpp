@@ -74,13 +74,23 @@ fast_outcome number_by_group_fast(bool listing) {
   const uint32_t total = uint32_t(term_count);
   if (overflow_flag || !within_limits(16, total) || !marked(13, total) || !marked(1, total, uint32_t(count_in)))
     return fast_outcome::not_taken;
-  std::vector<std::vector<int32_t>> members(size_t(count_in) + 1);
+  // The terms group by group, each group in list order (a counting sort): group g's from
+  // first[g] to first[g + 1] in members.
+  std::vector<int32_t> first(size_t(count_in) + 2, 0);
   for (int32_t u = 0; u < term_count; ++u)
-    if (uint16_t g = raw_word(13, uint32_t(u)); g <= count_in) members[g].push_back(u);
+    if (uint16_t g = raw_word(13, uint32_t(u)); g <= count_in) ++first[size_t(g) + 1];
+  for (size_t g = 1; g < first.size(); ++g) first[g] += first[g - 1];
+  std::vector<int32_t> members(size_t(first.back()));
+  {
+    std::vector<int32_t> next(first.begin(), first.end() - 1);
+    for (int32_t u = 0; u < term_count; ++u)
+      if (uint16_t g = raw_word(13, uint32_t(u)); g <= count_in) members[size_t(next[g]++)] = u;
+  }
   int32_t pos = 0, highest = -1;
   for (int32_t g = 0; g <= count_in; ++g) {
     if (listing) list_group_header(g);
-    for (int32_t u : members[size_t(g)]) {
+    for (int32_t at = first[size_t(g)]; at < first[size_t(g) + 1]; ++at) {
+      const int32_t u = members[size_t(at)];
       if (listing) {
         const uint16_t* row = raw_row(1, uint32_t(u));
         list_numbered_cells([row](int32_t c) { return row[c]; });

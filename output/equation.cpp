@@ -54,16 +54,19 @@ void append_equation(std::string& text, const char* name, const uint16_t* cells,
 
 namespace {
 
-// The equation text of output o from the chosen primes of DB02.
-std::string equation_of(int32_t o) {
-  std::vector<uint16_t> cells;
+// The equation text of output o from the chosen primes of DB02 (in storage kept from output
+// to output).
+const std::string& equation_of(int32_t o) {
+  static std::vector<uint16_t> cells;
+  static std::string text;
+  cells.clear();
+  text.clear();
   size_t products = 0;
   for (int32_t p = 0; p < prime_count; ++p) {
     if (db15_get(p) != term_in) continue;
     ++products;
     for (int32_t v = 0; v < count_in; ++v) cells.push_back(db02_get(v, p));
   }
-  std::string text;
   append_equation(text, output_names[o], cells.data(), products);
   return text;
 }
@@ -89,7 +92,7 @@ void close_equation_file(std::FILE* f) {
 }  // namespace
 
 void emit_equation(std::FILE* out, int32_t o) {
-  const std::string text = equation_of(o);
+  const std::string& text = equation_of(o);
   std::fwrite(text.data(), 1, text.size(), out);
 }
 
