@@ -288,9 +288,17 @@ fast_outcome read_reduced_chart_fast(reduced_chart& covering) {
 
 namespace {
 
-std::vector<uint32_t>& row_bits_storage() {
-  static std::vector<uint32_t> storage;
-  return storage;
+// The lists of a search, kept from search to search (a run makes many, and each list made
+// anew costs an allocation, fresh memory a fault per page). One search runs at a time.
+struct search_lists {
+  std::vector<uint32_t> row_bits, narrow_rows_first, distinct;
+  std::vector<uint64_t> seen;
+  std::vector<std::vector<uint32_t>> rows_ending_at;
+  std::vector<int8_t> level_has_cover;
+};
+search_lists& kept_lists() {
+  static search_lists lists;
+  return lists;
 }
 
 // Pass 10 over the reduced chart as bit rows: bit c of a row is set when column c covers it.
@@ -299,19 +307,18 @@ struct bit_row_search {
   const bool listing = option(opt_mcclusky_list);
   const int32_t columns = search.columns, rows = search.rows;
   const uint32_t all_columns = search.others >= 32 ? 0xFFFFFFFFu : (uint32_t(1) << search.others) - 1;
-  // Per row, in row order: kept from search to search (a run makes many, and fresh memory
-  // costs a fault per page).
-  std::vector<uint32_t>& row_bits = row_bits_storage();
-  std::vector<uint32_t> narrow_rows_first;  // the rows that decide, the fewest columns first
+  search_lists& lists = kept_lists();
+  std::vector<uint32_t>& row_bits = lists.row_bits;  // per row, in row order
+  std::vector<uint32_t>& narrow_rows_first = lists.narrow_rows_first;  // the rows that decide, the fewest columns first
   // The rows by their highest column: a walk that drops that column has decided them.
-  std::vector<std::vector<uint32_t>> rows_ending_at;
+  std::vector<std::vector<uint32_t>>& rows_ending_at = lists.rows_ending_at;
   bool bare_row = false;  // a row that no column covers: no level has a complete cover
   bool rows_counted = false;  // the mark of DB21, which the first evaluation raises
   occasional_poll poll;
   // The walk of a level: stop at the first complete cover, and whether one was found.
   bool first_only = false;
   bool found = false;
-  std::vector<int8_t> level_has_cover;  // -1: not known yet
+  std::vector<int8_t>& level_has_cover = lists.level_has_cover;  // -1: not known yet
   // A walk for whether a level has a cover gives up after so many steps.
   int64_t steps_left = 0;
   bool given_up = false;
@@ -353,12 +360,14 @@ struct bit_row_search {
     // first. A walk also drops a column of a row holding another row's columns only where it
     // has dropped all of that row's columns, at that row's highest column or before, where
     // the branch ends: it ends at the same places.
-    std::vector<uint32_t> distinct;
+    std::vector<uint32_t>& distinct = lists.distinct;
+    distinct.clear();
     {
       // The distinct rows are few next to the rows: the set of them grows with them, kept at
       // most half full.
       constexpr uint64_t empty = ~uint64_t(0);  // no row's bits (they fit 32 bits)
-      std::vector<uint64_t> seen(64, empty);
+      std::vector<uint64_t>& seen = lists.seen;
+      seen.assign(64, empty);
       auto slot = [&seen](uint32_t bits) {
         const size_t mask = seen.size() - 1;
         size_t i = size_t((uint64_t(bits) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
@@ -391,7 +400,8 @@ struct bit_row_search {
       }
       narrow_rows_first.resize(kept);
     }
-    rows_ending_at.assign(size_t(std::max(search.others, 1)), {});
+    rows_ending_at.resize(size_t(std::max(search.others, 1)));
+    for (std::vector<uint32_t>& ending : rows_ending_at) ending.clear();
     for (uint32_t bits : narrow_rows_first) {
       if (bits == 0)
         bare_row = true;
