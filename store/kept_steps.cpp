@@ -64,7 +64,19 @@ void each_value(const kept_step& k, F f) {
   }
 }
 
-std::vector<std::unique_ptr<kept_step>> kept;
+// The steps by their places in the attempt, made 8 at a time (one at a time, each would cost
+// an allocation).
+std::vector<std::unique_ptr<kept_step[]>> step_blocks;
+std::vector<kept_step*> kept;
+constexpr size_t steps_per_block = 8;
+
+kept_step& step_at(size_t at) {
+  while (kept.size() <= at) {
+    if (kept.size() % steps_per_block == 0) step_blocks.push_back(std::make_unique<kept_step[]>(steps_per_block));
+    kept.push_back(&step_blocks.back()[kept.size() % steps_per_block]);
+  }
+  return *kept[at];
+}
 bool kept_open_analysis = false;
 size_t next_step = 0;  // the place of the next step in this attempt
 
@@ -245,6 +257,7 @@ void forget_kept_steps() {
       zero_part_in_place(t);
     }
   kept.clear();
+  step_blocks.clear();
   last_marks = nullptr;
   spare.clear();
   awaiting_copy.clear();
@@ -401,9 +414,7 @@ void begin_step(step_tables tables) {
   for (awaiting& a : awaiting_copy) a.written_after |= tables.writes;
   if (!keeping) return;
   const size_t at = next_step - 1;
-  if (kept.size() <= at) kept.resize(at + 1);
-  if (!kept[at]) kept[at] = std::make_unique<kept_step>();
-  kept_step& k = *kept[at];
+  kept_step& k = step_at(at);
   forget(k);
   k.at = at;
   k.live = tables.live;
