@@ -392,14 +392,23 @@ void end_kept_unit(table_set read_after) {
   if (kept.size() < next_step) return;
   for (size_t at = unit_first; at < next_step; ++at)
     if (!kept[at] || !kept[at]->valid) return;
-  // Its parts are never needed again, but those read after it.
-  for (size_t at = unit_first; at < next_step; ++at)
-    for (kept_part& p : kept[at]->parts)
-      if (!(read_after >> p.region.table & 1)) {
-        drop_words(p);
-        p.zero = false;
-        p.dropped = true;
+  // Its parts are never needed again, but the last of each table read after it: a replay of
+  // all its steps leaves that one pending, each later part of a table in place of the ones
+  // before it, and nothing is put back between its steps.
+  table_set last_found = 0;
+  for (size_t at = next_step; at-- > unit_first;) {
+    std::vector<kept_part>& parts = kept[at]->parts;
+    for (auto p = parts.rbegin(); p != parts.rend(); ++p) {
+      const table_set table = table_set(1) << p->region.table;
+      if ((read_after & table) && !(last_found & table)) {
+        last_found |= table;
+        continue;
       }
+      drop_words(*p);
+      p->zero = false;
+      p->dropped = true;
+    }
+  }
   std::erase_if(awaiting_copy, [](const awaiting& a) { return a.at >= unit_first; });
 }
 

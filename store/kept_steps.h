@@ -130,7 +130,7 @@ void put_back_kept(table_set needed);
 /// be replayed is decided once, at the start: only when no key is waiting then; a key that
 /// comes while they are replayed is taken at the first poll after them, as it would be a
 /// little later than at one of their polls. Once every step of the output is kept, the
-/// parts they hand on within it are dropped, all but those of the tables read after it
+/// parts they hand on within it are dropped, all but the last of each table read after it
 /// (read_after): a later attempt then replays all of its steps or does them all, and needs
 /// none of the others.
 void begin_kept_unit();
