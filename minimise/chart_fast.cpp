@@ -28,6 +28,10 @@
 #if defined(__x86_64__) && defined(__GNUC__)
 #define JOL_CHART_AVX2 1
 #include <immintrin.h>
+#if __has_include(<sys/platform/x86.h>)
+#define JOL_GLIBC_CPU_FEATURES 1
+#include <sys/platform/x86.h>
+#endif
 #endif
 
 #include "common/options.h"
@@ -588,7 +592,11 @@ bool set_flags_by_primes(const std::vector<prime_points>& points) {
 
 }  // namespace
 
-#if defined(JOL_CHART_AVX2)
+#if defined(JOL_CHART_AVX2) && defined(JOL_GLIBC_CPU_FEATURES)
+// The C library has asked the processor at start-up; asking it again costs some twenty
+// microseconds in a virtual machine, where each question traps.
+bool chart_uses_avx2 = CPU_FEATURE_ACTIVE(AVX2);
+#elif defined(JOL_CHART_AVX2)
 bool chart_uses_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 #else
 bool chart_uses_avx2 = false;
