@@ -152,13 +152,40 @@ void read_table(char** argv) {
       });
 }
 
+// Which outputs' steps an attempt keeps. An attempt is mostly abandoned in the output the
+// one before it was abandoned in (the same output outgrows one limit after another), or in
+// the next, and steps kept past those outputs are then mostly replayed by no attempt: only the
+// last goes past them, and keeping a step costs a good part of doing it. So an attempt keeps
+// the steps of the outputs up to the one after that, and of every output once an attempt has
+// been abandoned in a later output than the one before it (those after the next are then done
+// once more). The first attempt that keeps steps keeps them all: it knows of no attempt before.
+struct output_keeping {
+  int32_t reached = -1;  // the output this attempt is in (-1: still reading)
+  int32_t abandoned_in = -1;  // the output the attempt before was abandoned in
+  bool all = true;
+  bool abandoned_before = false;
+  /// The start of an attempt after one abandoned (one abandoned while reading tells nothing
+  /// of the outputs).
+  void attempt_abandoned(bool same_mode) {
+    if (reached >= 0 && same_mode) {
+      all = abandoned_before && (all || reached > abandoned_in);
+      abandoned_in = reached;
+      abandoned_before = true;
+    }
+    reached = -1;
+  }
+  bool keeps(int32_t output) const { return all || output <= abandoned_in + 1; }
+};
+output_keeping keeping_of_outputs;
+
 // Every output of this attempt: false when the attempt must restart.
 bool analyse_outputs(bool& refused) {
   const bool listing = option(opt_quine_list);
   for (int32_t i = 0; i < count_out; ++i) {
     current_output = i;
+    keeping_of_outputs.reached = i;
     // Op 1 and op 2 are steps of the attempt, replayed all or done all.
-    begin_kept_unit();
+    begin_kept_unit(keeping_of_outputs.keeps(i));
     if (!extract_primes(i, listing)) return false;
     if (listing) con_printf("\n========== op 2     %2d =========================\n\n", i);
     con_printf_jp("@@ No.%d 主項から必要項を選択\n", i);
@@ -192,6 +219,7 @@ void run_jol(int argc, char** argv) {
   output_file_name_written = false;
   forget_table_text();
   forget_kept_steps();
+  keeping_of_outputs = {};
   xms_free();
   xms_size_kb = uint16_t(xms_query_free());
   set_default_limits();
@@ -217,13 +245,19 @@ void run_jol(int argc, char** argv) {
   const bool open_requested = option(opt_open);
   bool first_attempt = true;
   for (;;) {
+    if (!first_attempt) {
+      output_file_new_attempt();
+      // The first attempt without -c runs under the other analysis mode than those after it
+      // (the flag still holds the mode of the one abandoned): where it was abandoned tells
+      // little of where they will be.
+      keeping_of_outputs.attempt_abandoned(option(opt_open) == open_requested);
+    }
     if (!open_requested) {
       if (first_attempt)
         option_flags |= opt_open;
       else
         option_flags &= uint16_t(~opt_open);
     }
-    if (!first_attempt) output_file_new_attempt();
     console_new_attempt();
 
     count_logic = count_out = count_in = 0;

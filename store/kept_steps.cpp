@@ -124,6 +124,7 @@ bool keeping = false;  // whether this attempt keeps its steps
 bool in_unit = false;
 size_t unit_first = 0;
 bool unit_may_replay = false;
+bool unit_keeps = true;  // whether the steps of the output under way are kept
 
 // The memory of dropped parts, to hold the next ones: it is already the process's.
 std::vector<std::vector<uint16_t>> spare;
@@ -381,8 +382,9 @@ void put_back_kept(table_set needed) {
   }
 }
 
-void begin_kept_unit() {
+void begin_kept_unit(bool keep_steps) {
   in_unit = true;
+  unit_keeps = keep_steps;
   unit_first = next_step;
   unit_may_replay = !reference_build && fast_path_allowed();
 }
@@ -422,6 +424,10 @@ void begin_step(step_tables tables) {
   std::fill(std::begin(pending), std::end(pending), nullptr);
   for (awaiting& a : awaiting_copy) a.written_after |= tables.writes;
   if (!keeping) return;
+  if (in_unit && !unit_keeps) {
+    live_not_kept |= tables.live;
+    return;
+  }
   const size_t at = next_step - 1;
   kept_step& k = step_at(at);
   forget(k);

@@ -133,7 +133,9 @@ void put_back_kept(table_set needed);
 /// parts they hand on within it are dropped, all but the last of each table read after it
 /// (read_after): a later attempt then replays all of its steps or does them all, and needs
 /// none of the others.
-void begin_kept_unit();
+/// keep_steps: whether the output's steps are kept at all (a step not kept is done again by a
+/// later attempt, as one that was not kept for any other reason).
+void begin_kept_unit(bool keep_steps);
 void end_kept_unit(table_set read_after);
 
 // The parts of run_step.
