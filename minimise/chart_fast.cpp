@@ -28,7 +28,8 @@
 #if defined(__x86_64__) && defined(__GNUC__)
 #define JOL_CHART_AVX2 1
 #include <immintrin.h>
-#if __has_include(<sys/platform/x86.h>)
+// The C library's header is written for C (its _Bool is an extension that g++ takes).
+#if __has_include(<sys/platform/x86.h>) && !defined(__clang__)
 #define JOL_GLIBC_CPU_FEATURES 1
 #include <sys/platform/x86.h>
 #endif
