@@ -327,24 +327,23 @@ TEST(Warnings, AContradictionIsToldAtItsFirstPoint) {
     std::string table;
     std::string warning;
   };
-  std::string every_point = "test_vectors\n([a, b, c, d, e, f, g] -> [y])\n";
-  for (int p = 0; p < 128; ++p) {
-    every_point += "[";
-    for (int c = 0; c < 7; ++c) every_point += std::string(c ? ", " : "") + char('0' + (p >> c & 1));
-    every_point += "] -> [" + std::to_string(std::popcount(unsigned(p)) & 1) + "];\n";
-  }
+  // Every point of the first `listed` of the inputs a to g, the others given as `rest`, with
+  // the parity of its ones.
+  auto parity_table = [](int listed, const std::string& rest) {
+    std::string table = "test_vectors\n([a, b, c, d, e, f, g] -> [y])\n";
+    for (int p = 0; p < 1 << listed; ++p) {
+      table += "[";
+      for (int c = 0; c < listed; ++c) table += std::string(c ? ", " : "") + char('0' + (p >> c & 1));
+      table += rest + "] -> [" + std::to_string(std::popcount(unsigned(p)) & 1) + "];\n";
+    }
+    return table;
+  };
   // Point 37 (a, c and f are 1: three ones) again with the other value; the vectors start on line 3.
-  every_point += "[1, 0, 1, 0, 0, 1, 0] -> [0];\n";
+  const std::string every_point = parity_table(7, "") + "[1, 0, 1, 0, 0, 1, 0] -> [0];\n";
   // Every point of a to f with g free, then a cube of the other value with f and g free: the
   // points are numbered with g, the input most often free, lowest; the cube meets vector 37
   // at its second point (f set).
-  std::string g_free = "test_vectors\n([a, b, c, d, e, f, g] -> [y])\n";
-  for (int p = 0; p < 64; ++p) {
-    g_free += "[";
-    for (int c = 0; c < 6; ++c) g_free += std::string(c ? ", " : "") + char('0' + (p >> c & 1));
-    g_free += ", x] -> [" + std::to_string(std::popcount(unsigned(p)) & 1) + "];\n";
-  }
-  g_free += "[1, 0, 1, 0, 0, x, x] -> [0];\n";
+  const std::string g_free = parity_table(6, ", x") + "[1, 0, 1, 0, 0, x, x] -> [0];\n";
   const std::vector<table_case> cases = {
       {"wide cubes", "test_vectors\n([a, b, c] -> [y])\n[1, 1, 0] -> [0];\n[0, 1, 0] -> [0];\n[x, 1, 0] -> [1];\n",
        "jol: t.tt:5: vector 2 gives output y 1 on an input point where vector 1 (line 4) gives it 0; the equation "
