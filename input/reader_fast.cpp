@@ -4,12 +4,14 @@
 // the header, between vectors, between the two parts of a vector) it goes straight to it.
 // The keyword matcher counts only before the header; it is not run after. The cells of a
 // vector part are stored directly while the row lies within its table's limits and nothing
-// has overflowed, with the marks raised as the accessors would raise them, before any
+// has overflowed (found sixteen characters at a time: input/cell_scan.h), with the marks
+// raised as the accessors would raise them, before any
 // access that could overflow; everything else goes through the accessors, so the tables,
 // marks, overflows and growth reports are those of the character-by-character reading.
 #include <cstddef>
 #include <cstdint>
 
+#include "input/cell_scan.h"
 #include "input/reader_state.h"
 #include "store/raw.h"
 
@@ -22,45 +24,34 @@ bool cells_directly(const unsigned char* text, size_t& at, size_t n, unsigned ch
                     uint32_t& column_ref, uint32_t vector) {
   size_t i = at;
   uint32_t column = column_ref;
-  bool closed = false;
   if (!overflow_flag && within_limits(Table, vector + 1)) {
     // The table is stored by columns: the vector's cell in column c is row[c * step].
     uint16_t* row = raw_column_for_write(Table, 0) + vector;
     const size_t step = layout_column_words[Table];
     const uint32_t last_column = limit_x[Table];  // the last one the accessor accepts
     const uint32_t first = column;
-    while (i < n) {
-      unsigned char ch = text[i++];
-      if (ch == closing) {
-        closed = true;
-        break;
-      }
-      int v = cell_of[ch];
-      if (v < 0) continue;
-      if (column > last_column) {
-        --i;  // the accessor takes this cell and the rest
-        break;
-      }
+    const bool closed = scan_cells(text, i, n, closing, cell_of, [&](int v) {
+      if (column > last_column) return false;  // the accessor takes this cell and the rest
       row[size_t(column++) * step] = uint16_t(v);
-    }
+      return true;
+    });
     if (column > first) {
       raise_y_mark(Table, vector);
       raise_x_mark(Table, column - 1);
     }
-  }
-  for (; !closed && i < n;) {
-    unsigned char ch = text[i++];
-    if (ch == closing) {
-      closed = true;
-      break;
-    }
-    if (int v = cell_of[ch]; v >= 0) {
-      if constexpr (Table == 26)
-        db26_put(column++, vector, uint32_t(v));
-      else
-        db27_put(column++, vector, uint32_t(v));
+    if (closed || i == n) {
+      at = i;
+      column_ref = column;
+      return closed;
     }
   }
+  const bool closed = scan_cells(text, i, n, closing, cell_of, [&](int v) {
+    if constexpr (Table == 26)
+      db26_put(column++, vector, uint32_t(v));
+    else
+      db27_put(column++, vector, uint32_t(v));
+    return true;
+  });
   at = i;
   column_ref = column;
   return closed;

@@ -5,12 +5,14 @@
 // part and takes output cells up to ";". Each of those states runs its own loop here, the
 // waiting ones straight to the character they wait for, so that a table of 65536 listed
 // vectors is read at the speed of the text rather than a switch per character. The cells,
-// columns, vector numbers and the final state are those of feeding every character.
+// columns, vector numbers and the final state are those of feeding every character; the cells
+// of a part are found sixteen characters at a time (input/cell_scan.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "input/cell_scan.h"
 #include "input/reader_state.h"
 
 /// A sink of feed_vectors that is told nothing about where vectors begin and end.
@@ -47,14 +49,12 @@ void feed_vectors(reading& s, const unsigned char* text, size_t at, size_t n, Si
         column = 0;
         break;
       case 6:
-        while (at < n) {
-          const unsigned char ch = text[at++];
-          if (ch == ']') {
-            state = 7;
-            column = 0;
-            break;
-          }
-          if (const int v = cell_of[ch]; v >= 0) sink.input(column++, vector, uint32_t(v));
+        if (scan_cells(text, at, n, ']', cell_of, [&](int v) {
+              sink.input(column++, vector, uint32_t(v));
+              return true;
+            })) {
+          state = 7;
+          column = 0;
         }
         break;
       case 7:
@@ -64,15 +64,13 @@ void feed_vectors(reading& s, const unsigned char* text, size_t at, size_t n, Si
         column = 0;
         break;
       default:  // 8
-        while (at < n) {
-          const unsigned char ch = text[at++];
-          if (ch == ';') {
-            state = 5;
-            ++vector;
-            marks.vector_end();
-            break;
-          }
-          if (const int v = cell_of[ch]; v >= 0) sink.output(column++, vector, uint32_t(v));
+        if (scan_cells(text, at, n, ';', cell_of, [&](int v) {
+              sink.output(column++, vector, uint32_t(v));
+              return true;
+            })) {
+          state = 5;
+          ++vector;
+          marks.vector_end();
         }
         break;
     }
