@@ -158,17 +158,20 @@ void read_table(char** argv) {
 // last goes past them, and keeping a step costs a good part of doing it. So an attempt keeps
 // the steps of the outputs up to the one after that, and of every output once an attempt has
 // been abandoned in a later output than the one before it (those after the next are then done
-// once more). The first attempt that keeps steps keeps them all: it knows of no attempt before.
+// once more). The first attempt that keeps steps keeps them all, unless the first attempt
+// (under the other analysis mode, which keeps none) was abandoned in an output: it then keeps
+// those up to the one after that. An attempt abandoned while reading tells nothing of the
+// outputs.
 struct output_keeping {
   int32_t reached = -1;  // the output this attempt is in (-1: still reading)
   int32_t abandoned_in = -1;  // the output the attempt before was abandoned in
   bool all = true;
   bool abandoned_before = false;
-  /// The start of an attempt after one abandoned (one abandoned while reading tells nothing
-  /// of the outputs).
+  /// The start of an attempt after one abandoned; same_mode: whether that one ran under the
+  /// analysis mode of this one.
   void attempt_abandoned(bool same_mode) {
-    if (reached >= 0 && same_mode) {
-      all = abandoned_before && (all || reached > abandoned_in);
+    if (reached >= 0) {
+      all = same_mode && abandoned_before && (all || reached > abandoned_in);
       abandoned_in = reached;
       abandoned_before = true;
     }
@@ -248,8 +251,7 @@ void run_jol(int argc, char** argv) {
     if (!first_attempt) {
       output_file_new_attempt();
       // The first attempt without -c runs under the other analysis mode than those after it
-      // (the flag still holds the mode of the one abandoned): where it was abandoned tells
-      // little of where they will be.
+      // (the flag still holds the mode of the one abandoned).
       keeping_of_outputs.attempt_abandoned(option(opt_open) == open_requested);
     }
     if (!open_requested) {
