@@ -1,6 +1,8 @@
 #include "input/table_text.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -29,6 +31,26 @@ bool read_all(std::FILE* f) {
   return !std::ferror(f);
 }
 
+// The same from a file opened by name, without a stream (whose buffer is a page more, and
+// which asks for the file's size again and reads up to its end three times): a regular file
+// is read in one call where it holds what its size says (a shorter read is its end), anything
+// else up to the read that gives nothing.
+bool read_all(int fd) {
+  size_t step = size_t(1) << 16;
+  struct stat st;
+  const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (regular && st.st_size > 0) step = size_t(st.st_size) + 1;
+  for (;;) {
+    const size_t have = kept.size();
+    kept.resize(have + step);
+    const ssize_t n = read(fd, kept.data() + have, step);
+    kept.resize(have + (n > 0 ? size_t(n) : 0));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0 || (regular && size_t(n) < step)) return true;
+  }
+}
+
 }  // namespace
 
 text_load load_table_text(const char* name) {
@@ -36,18 +58,18 @@ text_load load_table_text(const char* name) {
   if (std::strcmp(name, "-") == 0) return load_table_text_from(stdin);
   loaded = true;
   kept.clear();
-  std::FILE* f = std::fopen(name, "r");
-  if (f == nullptr) {
+  const int fd = open(name, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     failure_errno = errno;
     return first_result = text_load::open_failed;
   }
-  if (!read_all(f)) {
+  if (!read_all(fd)) {
     failure_errno = errno;
-    std::fclose(f);
+    close(fd);
     kept.clear();
     return first_result = text_load::read_failed;
   }
-  if (std::fclose(f) != 0) {
+  if (close(fd) != 0) {
     failure_errno = errno;
     return first_result = text_load::close_failed;
   }
