@@ -33,13 +33,16 @@ bool read_all(std::FILE* f) {
 
 // The same from a file opened by name, without a stream (whose buffer is a page more, and
 // which asks for the file's size again and reads up to its end three times): a regular file
-// is read in one call where it holds what its size says (a shorter read is its end), anything
-// else up to the read that gives nothing.
+// is read in one call once it gave all its size says and a read came back short of what it
+// asked; anything else (a file of /proc gives its size as 0) up to the read that gives nothing.
 bool read_all(int fd) {
   size_t step = size_t(1) << 16;
+  size_t size = 0;  // of a regular file that tells it
   struct stat st;
-  const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (regular && st.st_size > 0) step = size_t(st.st_size) + 1;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    size = size_t(st.st_size);
+    step = size + 1;
+  }
   for (;;) {
     const size_t have = kept.size();
     kept.resize(have + step);
@@ -47,7 +50,7 @@ bool read_all(int fd) {
     kept.resize(have + (n > 0 ? size_t(n) : 0));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
-    if (n == 0 || (regular && size_t(n) < step)) return true;
+    if (n == 0 || (size > 0 && kept.size() >= size && size_t(n) < step)) return true;
   }
 }
 

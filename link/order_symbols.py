@@ -75,8 +75,8 @@ class symbol_map:
         return self.syms[i][2] if i >= 0 else None
 
 
-def split_run(spec):
-    table, _, args = spec.partition(":")
+def split_run(given):
+    table, _, args = given.partition(":")
     return [table] + ([a for a in args.split(",") if a] if args else [])
 
 
