@@ -187,8 +187,12 @@ void check_contradictions(const char* file, const check_sink& sink, int32_t inpu
   };
   // The bit sets' order of the inputs: most often free first.
   int free_count[16] = {};
-  for (const vector_seen& r : sink.vectors)
+  bool only_points = true;  // every vector of the right shape gives every input
+  for (const vector_seen& r : sink.vectors) {
+    if ((r.care & all) == all) continue;
     for (int c = 0; c < inputs; ++c) free_count[c] += !(r.care >> c & 1);
+    only_points = only_points && (r.inputs != uint32_t(inputs) || r.outputs != uint32_t(outputs));
+  }
   int column_at[16];  // the input column numbered b in the bit sets
   for (int b = 0; b < inputs; ++b) column_at[b] = b;
   std::stable_sort(column_at, column_at + inputs, [&](int a, int b) { return free_count[a] > free_count[b]; });
@@ -209,7 +213,35 @@ void check_contradictions(const char* file, const check_sink& sink, int32_t inpu
   std::vector<uint64_t> given[2];  // the points given each value so far, for the bit-set way
   cubes[0].reserve(sink.vectors.size());
   cubes[1].reserve(sink.vectors.size());
+  std::vector<uint64_t> point_given[2];  // for a table of points: the points given each value
+  if (only_points) {
+    point_given[0].assign((size_t(all) >> 6) + 1, 0);
+    point_given[1].assign((size_t(all) >> 6) + 1, 0);
+  }
   for (int32_t o = 0; o < outputs; ++o) {
+    if (only_points) {
+      // Whether a point is given the one value after the other, one bit test a vector; only
+      // then is the way below walked, for the first such vector, its point and the vector
+      // it meets.
+      bool meets = false;
+      for (const vector_seen& r : sink.vectors) {
+        if (r.inputs != uint32_t(inputs) || r.outputs != uint32_t(outputs)) continue;
+        const int8_t value = sink.outputs[r.first_output + size_t(o)];
+        if (value < 0) continue;
+        const uint32_t point = r.value & all;
+        const uint64_t bit = uint64_t(1) << (point & 63);
+        if (point_given[1 - value][point >> 6] & bit) {
+          meets = true;
+          break;
+        }
+        point_given[value][point >> 6] |= bit;
+      }
+      for (const vector_seen& r : sink.vectors) {  // cleared for the next output
+        const uint32_t point = r.value & all;
+        point_given[0][point >> 6] = point_given[1][point >> 6] = 0;
+      }
+      if (!meets) continue;
+    }
     cubes[0].clear();
     cubes[1].clear();
     uint64_t word_cost = 0;
