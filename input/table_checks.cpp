@@ -447,7 +447,11 @@ bool check_truth_table(const char* file, bool abel_frame) {
         uint32_t& last_vector_line;
         size_t counted;  // newlines before text[counted] are in line
         void vector_start(size_t at) {
-          line += uint32_t(std::count(text.begin() + std::ptrdiff_t(counted), text.begin() + std::ptrdiff_t(at), '\n'));
+          // Mostly one line a vector: from newline to newline, not character by character.
+          const char* end = text.data() + at;
+          for (const char* p = text.data() + counted;
+               (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))) != nullptr; ++p)
+            ++line;
           counted = at;
           sink.start(line);
           last_vector_line = line;
