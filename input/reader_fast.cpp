@@ -13,6 +13,7 @@
 
 #include "input/cell_scan.h"
 #include "input/reader_state.h"
+#include "store/layout.h"
 #include "store/raw.h"
 
 namespace {
@@ -45,13 +46,41 @@ bool cells_directly(const unsigned char* text, size_t& at, size_t n, unsigned ch
       return closed;
     }
   }
-  const bool closed = scan_cells(text, i, n, closing, cell_of, [&](int v) {
+  auto put = [&](int v) {
     if constexpr (Table == 26)
       db26_put(column++, vector, uint32_t(v));
     else
       db27_put(column++, vector, uint32_t(v));
     return true;
-  });
+  };
+  if (vector > layout_y[Table]) {
+    // A row beyond the layout in force (the attempt has outgrown it: it is abandoned after the
+    // reading): the accessor writes none of its cells, it only raises the marks and overflows
+    // past a limit. So the cells that pass both limits are only counted, and their marks
+    // raised once; a cell that passes a limit goes through the accessor.
+    for (;;) {
+      const uint64_t room =
+          vector <= limit_y[Table] && column <= limit_x[Table] ? uint64_t(limit_x[Table]) - column + 1 : 0;
+      uint64_t taken = 0;
+      const bool closed = scan_cells(text, i, n, closing, cell_of, [&](int) {
+        if (taken == room) return false;
+        ++taken;
+        return true;
+      });
+      if (taken > 0) {
+        raise_y_mark(Table, vector);
+        raise_x_mark(Table, uint32_t(column + taken - 1));
+        column += uint32_t(taken);
+      }
+      if (closed || i == n) {
+        at = i;
+        column_ref = column;
+        return closed;
+      }
+      put(cell_of[text[i++]]);  // the cell the count stopped at
+    }
+  }
+  const bool closed = scan_cells(text, i, n, closing, cell_of, put);
   at = i;
   column_ref = column;
   return closed;
