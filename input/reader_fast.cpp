@@ -3,11 +3,12 @@
 // Each state runs its own loop over the text, and where only one character counts (before
 // the header, between vectors, between the two parts of a vector) it goes straight to it.
 // The keyword matcher counts only before the header; it is not run after. The cells of a
-// vector part are stored directly while the row lies within its table's limits and nothing
-// has overflowed (found sixteen characters at a time: input/cell_scan.h), with the marks
-// raised as the accessors would raise them, before any
-// access that could overflow; everything else goes through the accessors, so the tables,
-// marks, overflows and growth reports are those of the character-by-character reading.
+// vector part are found sixteen characters at a time (input/cell_scan.h) and stored directly
+// while the row lies within its table's limits and nothing has overflowed, with the marks
+// raised as the accessors would raise them, before any access that could overflow; the cells
+// of a row beyond the layout in force are only counted, their marks raised as the accessors
+// would; everything else goes through the accessors, so the tables, marks, overflows and
+// growth reports are those of the character-by-character reading.
 #include <cstddef>
 #include <cstdint>
 
