@@ -14,27 +14,11 @@ bool loaded = false;
 text_load first_result = text_load::ok;
 int failure_errno = 0;
 
-// Appends everything up to the end of the stream; false on a read error. The bytes are read
-// straight into the kept text, a file's all at once where its size is known (no block between,
-// whose pages would each cost a fault).
-bool read_all(std::FILE* f) {
-  size_t step = size_t(1) << 16;
-  struct stat st;
-  if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) step = size_t(st.st_size) + 1;
-  for (;;) {
-    const size_t have = kept.size();
-    kept.resize(have + step);
-    const size_t n = std::fread(kept.data() + have, 1, step, f);
-    kept.resize(have + n);
-    if (n < step) break;
-  }
-  return !std::ferror(f);
-}
-
-// The same from a file opened by name, without a stream (whose buffer is a page more, and
-// which asks for the file's size again and reads up to its end three times): a regular file
-// is read in one call once it gave all its size says and a read came back short of what it
-// asked; anything else (a file of /proc gives its size as 0) up to the read that gives nothing.
+// Appends everything up to the end of the file; false on a read error. The bytes are read
+// straight into the kept text (no stream, whose buffer would be a page more), a regular file's
+// all at once: in one call once it gave all its size says and a read came back short of what
+// it asked; anything else (a pipe, a terminal, a file of /proc, which gives its size as 0) up
+// to the read that gives nothing.
 bool read_all(int fd) {
   size_t step = size_t(1) << 16;
   size_t size = 0;  // of a regular file that tells it
@@ -83,7 +67,7 @@ text_load load_table_text_from(std::FILE* stream) {
   if (loaded) return first_result;
   loaded = true;
   kept.clear();
-  if (!read_all(stream)) {
+  if (!read_all(fileno(stream))) {
     failure_errno = errno;
     kept.clear();
     return first_result = text_load::read_failed;

@@ -19,8 +19,9 @@ enum class text_load { ok, open_failed, read_failed, close_failed };
 /// A failed close still keeps what was read.
 text_load load_table_text(const char* name);
 
-/// Reads a stream that is already open up to its end and keeps its bytes, as
-/// load_table_text does for a named file (the stream is not closed).
+/// Reads a stream that is already open, and that nothing has been read from through the C
+/// library yet, up to its end and keeps its bytes, as load_table_text does for a named file
+/// (the stream is not closed).
 text_load load_table_text_from(std::FILE* stream);
 
 /// Whether the bytes of this run have been read.
