@@ -19,6 +19,7 @@
 
 #include "common/console.h"
 #include "common/end_run.h"
+#include "common/freed_memory.h"
 #include "common/keyboard.h"
 #include "common/options.h"
 #include "driver/command_line.h"
@@ -214,6 +215,7 @@ bool analyse_outputs(bool& refused) {
 
 void run_jol(int argc, char** argv) {
   console_open();
+  keep_freed_memory();
   end_run_finish = output_file_end;
   // The start state of a run (a harness may run the program more than once in a process).
   option_flags = 0;

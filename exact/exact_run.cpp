@@ -11,10 +11,6 @@
 // after the threads have stopped.
 #include "exact/exact_run.h"
 
-#if __has_include(<malloc.h>)
-#include <malloc.h>
-#endif
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -115,23 +111,10 @@ void stop_workers() {
   active_pool = nullptr;
 }
 
-// Each output takes its working memory and gives it back when it is done. The C library
-// would hand freed memory back to the system each time (and take it again for the next
-// output), and with threads running every such change of the address space interrupts all
-// of them: freed memory is kept for the next output instead. Large blocks come from the
-// same heap for the same reason.
-void keep_freed_memory() {
-#if defined(M_TRIM_THRESHOLD) && defined(M_MMAP_THRESHOLD)
-  mallopt(M_TRIM_THRESHOLD, 512 << 20);
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
-#endif
-}
-
 }  // namespace
 
 void run_exact_mode(char** argv) {
   output_write_failed = false;
-  keep_freed_memory();
   reset_marks();
   if (option_flags == opt_self_test) {
     // The store exists only for its self-test here.

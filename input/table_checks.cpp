@@ -33,7 +33,7 @@ struct name_seen {
 
 // One vector: where it starts, how many cells each part gave, and its cells.
 struct vector_seen {
-  uint32_t line = 0;
+  size_t start = 0;  // the offset of its "[" in the text (its line is counted when told)
   uint32_t inputs = 0;
   uint32_t outputs = 0;
   uint32_t care = 0;   // input columns (of the first 16) that hold 0 or 1
@@ -48,9 +48,9 @@ struct check_sink {
   std::vector<int8_t> outputs;  // per vector and output: 1, 0 or -1 (no 0/1 cell)
   vector_seen current;
 
-  void start(uint32_t line) {
+  void start(size_t at) {
     current = vector_seen{};
-    current.line = line;
+    current.start = at;
     current.first_output = outputs.size();
     outputs.resize(outputs.size() + size_t(output_count), int8_t(-1));
   }
@@ -119,6 +119,12 @@ bool keyword_in_other_case(const std::string& text) {
 
 const char* plural(uint32_t n) { return n == 1 ? "" : "s"; }
 
+// The line (from 1) of the character at offset `at` of the text. Counted only for the lines a
+// warning names: a table's vectors are many, its warnings few.
+unsigned line_at(const std::string& text, size_t at) {
+  return unsigned(1 + std::count(text.begin(), text.begin() + std::ptrdiff_t(std::min(at, text.size())), '\n'));
+}
+
 struct signal_ref {
   bool input;
   int index;
@@ -127,7 +133,8 @@ struct signal_ref {
 const char* signal_name(signal_ref s) { return s.input ? input_names[s.index] : output_names[s.index]; }
 const char* side(signal_ref s) { return s.input ? "input" : "output"; }
 
-void check_cell_counts(const char* file, const check_sink& sink, int32_t inputs, int32_t outputs) {
+void check_cell_counts(const char* file, const std::string& text, const check_sink& sink, int32_t inputs,
+                       int32_t outputs) {
   warning_kind kind;
   bool told_skipping = false;
   for (size_t v = 0; v < sink.vectors.size(); ++v) {
@@ -136,10 +143,10 @@ void check_cell_counts(const char* file, const check_sink& sink, int32_t inputs,
     if (!in_wrong && !out_wrong) continue;
     if (!kind.take()) continue;
     if (in_wrong)
-      diag_printf("%s:%u: vector %zu has %u input cell%s for %d input%s", file, r.line, v, r.inputs,
+      diag_printf("%s:%u: vector %zu has %u input cell%s for %d input%s", file, line_at(text, r.start), v, r.inputs,
                   plural(r.inputs), inputs, plural(uint32_t(inputs)));
     if (out_wrong)
-      diag_printf("%s:%u: vector %zu has %u output cell%s for %d output%s", file, r.line, v, r.outputs,
+      diag_printf("%s:%u: vector %zu has %u output cell%s for %d output%s", file, line_at(text, r.start), v, r.outputs,
                   plural(r.outputs), outputs, plural(uint32_t(outputs)));
     if (!told_skipping) {
       diag_printf("%s: the cells are 0 1 L l H h c x; every other character between the brackets, such as the"
@@ -176,7 +183,8 @@ constexpr word_masks word_mask;
 // or through bit sets of the points each value was given (as many word operations as the
 // cubes cover words of 64 points). The bit sets number the points with the inputs that are
 // most often free (x or c) in the low bits, so that a wide cube covers few words.
-void check_contradictions(const char* file, const check_sink& sink, int32_t inputs, int32_t outputs) {
+void check_contradictions(const char* file, const std::string& text, const check_sink& sink, int32_t inputs,
+                           int32_t outputs) {
   if (inputs > 16) return;
   const uint32_t all = (uint32_t(1) << inputs) - 1;
   warning_kind kind;
@@ -310,8 +318,8 @@ void check_contradictions(const char* file, const check_sink& sink, int32_t inpu
         const vector_seen& o_row = sink.vectors[others[first].vector];
         diag_printf("%s:%u: vector %zu gives output %s %d on an input point where vector %zu (line %u) gives it"
                     " %d; the equation takes the 1",
-                    file, sink.vectors[c.vector].line, c.vector, output_names[o], value, others[first].vector,
-                    o_row.line, 1 - value);
+                    file, line_at(text, sink.vectors[c.vector].start), c.vector, output_names[o], value,
+                    others[first].vector, line_at(text, o_row.start), 1 - value);
       }
       break;
     }
@@ -410,8 +418,7 @@ bool check_truth_table(const char* file, bool abel_frame) {
   s.open_analysis = true;
   check_sink sink;
   std::vector<name_seen> seen[2];
-  uint32_t line = 1;
-  uint32_t last_vector_line = 0;
+  size_t last_vector_start = 0;
   for (size_t i = 0; i < text.size() && !s.too_many_names; ++i) {
     const int ch = (unsigned char)text[i];
     const int before = s.state;
@@ -433,31 +440,21 @@ bool check_truth_table(const char* file, bool abel_frame) {
     feed(s, ch, sink);
     if (before == 4 && s.state == 5) sink.output_count = count_out + 1;
     if (before == 5 && s.state == 6) {
-      sink.start(line);
-      last_vector_line = line;
+      sink.start(i);
+      last_vector_start = i;
     }
     if (before == 8 && s.state == 5) sink.finish();
-    if (ch == '\n') ++line;
     if (!reference_build && s.state >= 5) {
-      // The vectors in the fast form: the line of each is counted up to its "[".
-      struct line_marks {
-        const std::string& text;
+      // The vectors in the fast form, each from its "[".
+      struct vector_marks {
         check_sink& sink;
-        uint32_t& line;
-        uint32_t& last_vector_line;
-        size_t counted;  // newlines before text[counted] are in line
+        size_t& last_vector_start;
         void vector_start(size_t at) {
-          // Mostly one line a vector: from newline to newline, not character by character.
-          const char* end = text.data() + at;
-          for (const char* p = text.data() + counted;
-               (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))) != nullptr; ++p)
-            ++line;
-          counted = at;
-          sink.start(line);
-          last_vector_line = line;
+          sink.start(at);
+          last_vector_start = at;
         }
         void vector_end() { sink.finish(); }
-      } marks{text, sink, line, last_vector_line, i + 1};
+      } marks{sink, last_vector_start};
       feed_vectors(s, reinterpret_cast<const unsigned char*>(text.data()), i + 1, text.size(), sink, marks);
       break;
     }
@@ -482,11 +479,12 @@ bool check_truth_table(const char* file, bool abel_frame) {
     }
   }
 
-  check_cell_counts(file, sink, inputs, outputs);
+  check_cell_counts(file, text, sink, inputs, outputs);
   if (s.state > 5)
-    diag_printf("%s:%u: the last vector (vector %zu) is not ended by ; and is left out", file, last_vector_line,
+    diag_printf("%s:%u: the last vector (vector %zu) is not ended by ; and is left out", file,
+                line_at(text, last_vector_start),
                 sink.vectors.size());
-  check_contradictions(file, sink, inputs, outputs);
+  check_contradictions(file, text, sink, inputs, outputs);
   check_names(file, seen, inputs, outputs);
   if (abel_frame) check_frame(file, inputs, outputs);
   return true;
