@@ -37,6 +37,27 @@
 
 namespace {
 
+// Rows of at most 16 cells are read and written as whole vectors, two that overlap where a
+// row is not 8 or 16 cells long: a call of memcpy for each row of some ten cells costs more
+// than the row. Only the row's own cells are read or written.
+#if defined(__SSE2__)
+inline __m128i load_cells(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void store_cells(uint16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+#endif
+
+// Cells [0, n) of from copied to to.
+JOL_KEEP_LOOPS inline void copy_cells(uint16_t* to, const uint16_t* from, int32_t n) {
+#if defined(__SSE2__)
+  if (n >= 8 && n <= 16) {
+    const __m128i head = load_cells(from), tail = load_cells(from + n - 8);
+    store_cells(to, head);
+    store_cells(to + n - 8, tail);
+    return;
+  }
+#endif
+  for (int32_t m = 0; m < n; ++m) to[m] = from[m];
+}
+
 // The cells of a term as bit masks over the inputs.
 struct packed_term {
   uint16_t ones = 0, zeros = 0, dashes = 0, dont_cares = 0;
@@ -60,25 +81,25 @@ struct packed_term {
   uint16_t cell(int32_t m) const {
     return uint16_t((uint32_t(ones | dont_cares) >> m & 1) + 13 * (uint32_t(dashes | dont_cares) >> m & 1));
   }
-  void unpack(uint16_t* row) const {
+  // Writes the cells of the term's count_in inputs (at most 16) to row.
+  JOL_KEEP_LOOPS void unpack(uint16_t* row) const {
+    const int32_t n = count_in;
 #if defined(__SSE2__)
-    const __m128i high = _mm_set1_epi16(short(ones | dont_cares)), either = _mm_set1_epi16(short(dashes | dont_cares));
-    uint16_t cells[16];
-    for (int half = 0; half < 2; ++half) {
-      const int b = 8 * half;
-      const __m128i bits = _mm_setr_epi16(short(1 << b), short(1 << (b + 1)), short(1 << (b + 2)), short(1 << (b + 3)),
-                                          short(1 << (b + 4)), short(1 << (b + 5)), short(1 << (b + 6)),
-                                          short(1u << (b + 7)));
-      const __m128i is_high = _mm_cmpeq_epi16(_mm_and_si128(high, bits), bits);
-      const __m128i is_either = _mm_cmpeq_epi16(_mm_and_si128(either, bits), bits);
-      const __m128i value = _mm_add_epi16(_mm_and_si128(is_high, _mm_set1_epi16(1)),
-                                          _mm_and_si128(is_either, _mm_set1_epi16(13)));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + b), value);
+    if (n >= 8) {
+      const __m128i high = _mm_set1_epi16(short(ones | dont_cares)), either = _mm_set1_epi16(short(dashes | dont_cares));
+      // The cells of inputs first .. first + 7.
+      auto eight_cells = [&](int32_t first) {
+        const __m128i bits = _mm_sll_epi16(_mm_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128), _mm_cvtsi32_si128(first));
+        const __m128i is_high = _mm_cmpeq_epi16(_mm_and_si128(high, bits), bits);
+        const __m128i is_either = _mm_cmpeq_epi16(_mm_and_si128(either, bits), bits);
+        return _mm_add_epi16(_mm_and_si128(is_high, _mm_set1_epi16(1)), _mm_and_si128(is_either, _mm_set1_epi16(13)));
+      };
+      store_cells(row, eight_cells(0));
+      store_cells(row + n - 8, eight_cells(n - 8));
+      return;
     }
-    std::copy_n(cells, std::min<int32_t>(count_in, 16), row);  // terms are packed from at most 16 inputs
-#else
-    for (int32_t m = 0; m < count_in; ++m) row[m] = cell(m);
 #endif
+    for (int32_t m = 0; m < n; ++m) row[m] = cell(m);
   }
 };
 
@@ -92,10 +113,13 @@ std::vector<new_term> deferred_new_terms;
 bool new_terms_deferred = false;
 
 #if defined(__SSE2__)
-// Bit m set where cell m of the 16 cells equals v.
-inline uint32_t cells_equal(__m128i low, __m128i high, uint16_t v) {
+// Bit m set where cell m of a row of n cells (8 to 16) equals v, given the row's first eight
+// cells (head) and its last eight (tail).
+inline uint32_t cells_equal(__m128i head, __m128i tail, int32_t n, uint16_t v) {
   const __m128i value = _mm_set1_epi16(short(v));
-  return uint32_t(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(low, value), _mm_cmpeq_epi16(high, value))));
+  const uint32_t both =
+      uint32_t(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(head, value), _mm_cmpeq_epi16(tail, value))));
+  return (both & 0xFF) | (both >> 8) << (n - 8);
 }
 #endif
 
@@ -109,25 +133,24 @@ bool pack_rows(int table, int32_t rows, std::vector<packed_term>& out) {
     const uint16_t* row = raw_row(table, uint32_t(r));
     uint32_t ones = 0, zeros = 0, dashes = 0, dont_cares = 0;
 #if defined(__SSE2__)
-    // The row's cells, and 0xFFFF (no term value) past them, compared 16 at a time.
-    uint16_t cells[16];
-    std::fill(std::begin(cells), std::end(cells), uint16_t(0xFFFF));
-    std::copy_n(row, count_in, cells);
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 8));
-    ones = cells_equal(low, high, 1);
-    zeros = cells_equal(low, high, 0);
-    dashes = cells_equal(low, high, dash);
-    dont_cares = cells_equal(low, high, dont_care);
-#else
-    for (int32_t m = 0; m < count_in; ++m) {
-      uint32_t v = row[m];
-      ones |= uint32_t(v == 1) << m;
-      zeros |= uint32_t(v == 0) << m;
-      dashes |= uint32_t(v == dash) << m;
-      dont_cares |= uint32_t(v == dont_care) << m;
-    }
+    if (count_in >= 8) {
+      // The row's first eight cells and its last eight, compared with each value.
+      const __m128i head = load_cells(row), tail = load_cells(row + count_in - 8);
+      ones = cells_equal(head, tail, count_in, 1);
+      zeros = cells_equal(head, tail, count_in, 0);
+      dashes = cells_equal(head, tail, count_in, dash);
+      dont_cares = cells_equal(head, tail, count_in, dont_care);
+    } else
 #endif
+    {
+      for (int32_t m = 0; m < count_in; ++m) {
+        uint32_t v = row[m];
+        ones |= uint32_t(v == 1) << m;
+        zeros |= uint32_t(v == 0) << m;
+        dashes |= uint32_t(v == dash) << m;
+        dont_cares |= uint32_t(v == dont_care) << m;
+      }
+    }
     strange |= (ones | zeros | dashes | dont_cares) ^ inputs;
     out[size_t(r)] = {uint16_t(ones), uint16_t(zeros), uint16_t(dashes), uint16_t(dont_cares)};
   }
@@ -178,7 +201,7 @@ struct flat_table {
 };
 
 void copy_row(int from_table, uint32_t from, int to_table, uint32_t to) {
-  std::copy_n(raw_row(from_table, from), count_in, raw_row_for_write(to_table, to));
+  copy_cells(raw_row_for_write(to_table, to), raw_row(from_table, from), count_in);
 }
 
 // One combination made directly, where every index it touches lies within its limit and
@@ -247,6 +270,23 @@ struct combination {
   int32_t a;
 };
 
+// A term's partners in ascending order: mostly a handful (one per input at most, for a
+// list without repeated classes), sorted by insertion with a loop of its own (the library's
+// sort shifts them by calls of memmove, which cost more than so few words).
+JOL_KEEP_LOOPS inline void sort_partners(std::vector<uint64_t>& partners) {
+  if (partners.size() > 32) {
+    std::sort(partners.begin(), partners.end());
+    return;
+  }
+  uint64_t* const p = partners.data();
+  for (size_t i = 1; i < partners.size(); ++i) {
+    const uint64_t v = p[i];
+    size_t j = i;
+    for (; j > 0 && p[j - 1] > v; --j) p[j] = p[j - 1];
+    p[j] = v;
+  }
+}
+
 // Calls f(k, partners) for every term k of the list in the order of the straightforward
 // pass (group after group, each in index order), partners holding its partners (in the
 // high half, in the low half the input where it has the 1) in the order the pass takes
@@ -261,7 +301,7 @@ bool each_term_with_partners(const std::vector<std::vector<int32_t>>& groups, Pa
       poll();
       partners.clear();
       partners_of(k, partners);
-      std::sort(partners.begin(), partners.end());
+      sort_partners(partners);
       if (!f(k, partners)) return false;
     }
   }
@@ -275,6 +315,23 @@ bool each_of(int32_t k, const std::vector<uint64_t>& partners, F& f) {
   for (const uint64_t partner : partners)
     if (!f(combination{k, int32_t(partner >> 32), int32_t(uint32_t(partner))})) return false;
   return true;
+}
+
+// Whether every term of the list has as many "either" cells (dash or dont_care), as in every
+// list of a first series from a table of points: a partner then has as many too, and so a 0
+// where the term has its 1, never an "either" cell.
+bool same_number_of_either_cells(const std::vector<packed_term>& terms) {
+  if (terms.empty()) return true;
+  const int either = std::popcount(uint32_t(terms[0].dashes | terms[0].dont_cares));
+  for (const packed_term& t : terms)
+    if (std::popcount(uint32_t(t.dashes | t.dont_cares)) != either) return false;
+  return true;
+}
+
+// The inputs where term t may meet a partner (one with a 1 there): where t has a 0 or, unless
+// the list is uniform in its "either" cells, an "either" cell.
+inline uint32_t inputs_to_try(const packed_term& t, bool uniform, uint32_t inputs) {
+  return uniform ? uint32_t(t.zeros) : ~uint32_t(t.ones) & inputs;
 }
 
 // The classes of up to 12 inputs as a number: digit i (base 3) is 0 for a 0, 1 for a 1 and 2
@@ -329,11 +386,12 @@ bool each_combination_by_pattern(const std::vector<packed_term>& terms, const st
   uint32_t power[most_pattern_inputs];
   for (int32_t a = 0; a < count_in; ++a) power[a] = power_of_3(a);
   const uint32_t inputs = (1u << count_in) - 1;
+  const bool uniform = same_number_of_either_cells(terms);
   const bool all = each_term_with_partners(
       groups,
       [&](int32_t k, std::vector<uint64_t>& partners) {
         const packed_term& t = terms[size_t(k)];
-        for (uint32_t free = ~uint32_t(t.ones) & inputs; free != 0; free &= free - 1) {
+        for (uint32_t free = inputs_to_try(t, uniform, inputs); free != 0; free &= free - 1) {
           const int32_t a = std::countr_zero(free);
           const uint32_t key = t.zeros >> a & 1 ? pattern[size_t(k)] + power[a] : pattern[size_t(k)] - power[a];
           for (int32_t l = first_of[key]; l >= 0; l = next[size_t(l)]) partners.push_back(uint64_t(l) << 32 | uint32_t(a));
@@ -375,11 +433,12 @@ bool each_combination(const std::vector<packed_term>& terms, const std::vector<s
     filter[b / 64] |= uint64_t(1) << (b % 64);
   }
   const uint32_t inputs = (1u << count_in) - 1;
+  const bool uniform = same_number_of_either_cells(terms);
   return each_term_with_partners(
       groups,
       [&](int32_t k, std::vector<uint64_t>& partners) {
         const packed_term& t = terms[size_t(k)];
-        for (uint32_t free = ~uint32_t(t.ones) & inputs; free != 0; free &= free - 1) {
+        for (uint32_t free = inputs_to_try(t, uniform, inputs); free != 0; free &= free - 1) {
           const int32_t a = std::countr_zero(free);
           const uint16_t bit = uint16_t(1u << a);
           const uint32_t key = uint32_t(t.ones | bit) << 16 | uint16_t(t.zeros & ~bit);
