@@ -337,20 +337,21 @@ inline uint32_t inputs_to_try(const packed_term& t, bool uniform, uint32_t input
 // The classes of up to 12 inputs as a number: digit i (base 3) is 0 for a 0, 1 for a 1 and 2
 // for an "either" cell.
 constexpr int32_t most_pattern_inputs = 12;
-uint32_t power_of_3(int32_t i) {
+constexpr uint32_t power_of_3(int32_t i) {
   uint32_t p = 1;
   while (i-- > 0) p *= 3;
   return p;
 }
-uint32_t class_pattern(const packed_term& t) {
-  static const auto digits = [] {  // the number of a set of the first six inputs, as 1s
-    std::array<uint32_t, 64> d{};
-    for (uint32_t m = 0; m < 64; ++m)
-      for (int32_t i = 0; i < 6; ++i) d[m] += (m >> i & 1) * power_of_3(i);
-    return d;
-  }();
+// The number of a set of the first six inputs, as 1s.
+constexpr std::array<uint32_t, 64> six_digits = [] {
+  std::array<uint32_t, 64> d{};
+  for (uint32_t m = 0; m < 64; ++m)
+    for (int32_t i = 0; i < 6; ++i) d[m] += (m >> i & 1) * power_of_3(i);
+  return d;
+}();
+inline uint32_t class_pattern(const packed_term& t) {
   const uint32_t ones = t.ones, either = uint32_t(t.dashes | t.dont_cares);
-  auto number = [](uint32_t set) { return digits[set & 63] + 729 * digits[set >> 6 & 63]; };
+  auto number = [](uint32_t set) { return six_digits[set & 63] + 729 * six_digits[set >> 6 & 63]; };
   return number(ones) + 2 * number(either);
 }
 
@@ -649,6 +650,33 @@ fast_outcome mark_duplicates_fast(int32_t made) {
   auto term = [deferred](int32_t d) -> const packed_term& {
     return deferred ? deferred_new_terms[size_t(d)].cells : packed[size_t(d)];
   };
+  // Up to 12 inputs and without dont_care cells, a term is told by its class pattern (its
+  // "either" cells are all dashes): a bit per pattern number tells the repeats, in a set that
+  // stays in the nearest cache, instead of a table of keys.
+  if (count_in <= most_pattern_inputs) {
+    uint32_t dont_cares = 0;
+    for (int32_t d = 0; d < made; ++d) dont_cares |= term(d).dont_cares;
+    if (dont_cares == 0) {
+      static std::vector<uint64_t> seen;  // all clear between calls
+      static std::vector<uint32_t> patterns;
+      const size_t words = power_of_3(count_in) / 64 + 1;
+      if (seen.size() < words) seen.resize(words, 0);
+      patterns.resize(size_t(made));
+      occasional_poll poll;
+      for (int32_t d = 0; d < made; ++d) {
+        poll();
+        const uint32_t p = patterns[size_t(d)] = class_pattern(term(d));
+        const uint64_t bit = uint64_t(1) << (p % 64);
+        if (seen[p / 64] & bit)
+          db12_put(d, 1);
+        else
+          seen[p / 64] |= bit;
+      }
+      for (const uint32_t p : patterns) seen[p / 64] = 0;
+      raise_y_mark(12, uint32_t(made - 1));  // the first scan reads every mark
+      return fast_outcome::done;
+    }
+  }
   // Equal terms have the same 1s: a term can repeat only one with as many 1s. The pass makes
   // its new terms group after group, so each run of terms with as many 1s is looked up among
   // itself, in a table a run's size (all in one table should a count of 1s come back after
