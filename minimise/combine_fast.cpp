@@ -24,6 +24,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -273,13 +274,12 @@ struct combination {
 // A term's partners in ascending order: mostly a handful (one per input at most, for a
 // list without repeated classes), sorted by insertion with a loop of its own (the library's
 // sort shifts them by calls of memmove, which cost more than so few words).
-JOL_KEEP_LOOPS inline void sort_partners(std::vector<uint64_t>& partners) {
-  if (partners.size() > 32) {
-    std::sort(partners.begin(), partners.end());
+JOL_KEEP_LOOPS inline void sort_partners(uint64_t* p, size_t n) {
+  if (n > 32) {
+    std::sort(p, p + n);
     return;
   }
-  uint64_t* const p = partners.data();
-  for (size_t i = 1; i < partners.size(); ++i) {
+  for (size_t i = 1; i < n; ++i) {
     const uint64_t v = p[i];
     size_t j = i;
     for (; j > 0 && p[j - 1] > v; --j) p[j] = p[j - 1];
@@ -301,7 +301,7 @@ bool each_term_with_partners(const std::vector<std::vector<int32_t>>& groups, Pa
       poll();
       partners.clear();
       partners_of(k, partners);
-      sort_partners(partners);
+      sort_partners(partners.data(), partners.size());
       if (!f(k, partners)) return false;
     }
   }
@@ -364,8 +364,25 @@ bool pattern_table_fits(size_t terms) {
   return patterns <= pattern_table_size || patterns <= std::max<size_t>(4096, 64 * terms);
 }
 
+// The combinations of a list kept as words (k, l and a packed: in the order of the pass,
+// they are in ascending order for each k), with the highest term of any of them, up to a
+// number of them: as the walks' f, false (stop) once there are more.
+struct collect_into {
+  std::vector<uint64_t>& out;
+  int32_t& highest;
+  size_t most;
+  static uint64_t word(int32_t k, int32_t l, int32_t a) { return uint64_t(k) << 34 | uint64_t(l) << 4 | uint64_t(a); }
+  static int32_t l_of(uint64_t w) { return int32_t(w >> 4 & ((uint64_t(1) << 30) - 1)); }
+  bool operator()(const combination& c) {
+    out.push_back(word(c.k, c.l, c.a));
+    highest = std::max({highest, c.k, c.l});
+    return out.size() <= most;
+  }
+};
+
 // The partners by pattern number: each pattern's terms in a list, in index order, and the
-// partner of k at input a has k's number with digit a made 1 (k has 0 or 2 there).
+// partner of k at input a has k's number with digit a made 1 (k has 0 or 2 there). Kept
+// combinations (collect_into) are written where they are kept, each term's sorted there.
 template <typename F>
 bool each_combination_by_pattern(const std::vector<packed_term>& terms, const std::vector<std::vector<int32_t>>& groups,
                                  F f) {
@@ -388,17 +405,43 @@ bool each_combination_by_pattern(const std::vector<packed_term>& terms, const st
   for (int32_t a = 0; a < count_in; ++a) power[a] = power_of_3(a);
   const uint32_t inputs = (1u << count_in) - 1;
   const bool uniform = same_number_of_either_cells(terms);
-  const bool all = each_term_with_partners(
-      groups,
-      [&](int32_t k, std::vector<uint64_t>& partners) {
-        const packed_term& t = terms[size_t(k)];
-        for (uint32_t free = inputs_to_try(t, uniform, inputs); free != 0; free &= free - 1) {
-          const int32_t a = std::countr_zero(free);
-          const uint32_t key = t.zeros >> a & 1 ? pattern[size_t(k)] + power[a] : pattern[size_t(k)] - power[a];
-          for (int32_t l = first_of[key]; l >= 0; l = next[size_t(l)]) partners.push_back(uint64_t(l) << 32 | uint32_t(a));
+  // Calls take(l, a) for every partner l of term k, a the input where l has the 1.
+  auto each_partner = [&](int32_t k, auto take) {
+    const packed_term& t = terms[size_t(k)];
+    const uint32_t own = pattern[size_t(k)];
+    for (uint32_t free = inputs_to_try(t, uniform, inputs); free != 0; free &= free - 1) {
+      const int32_t a = std::countr_zero(free);
+      const uint32_t key = t.zeros >> a & 1 ? own + power[a] : own - power[a];
+      for (int32_t l = first_of[key]; l >= 0; l = next[size_t(l)]) take(l, a);
+    }
+  };
+  bool all = true;
+  if constexpr (std::is_same_v<F, collect_into>) {
+    occasional_poll poll;
+    std::vector<uint64_t>& out = f.out;
+    for (int32_t j = 0; j < count_in && all; ++j) {
+      poll();
+      for (int32_t k : groups[size_t(j)]) {
+        poll();
+        const size_t first = out.size();
+        each_partner(k, [&](int32_t l, int32_t a) { out.push_back(collect_into::word(k, l, a)); });
+        if (out.size() == first) continue;
+        sort_partners(out.data() + first, out.size() - first);
+        f.highest = std::max({f.highest, k, collect_into::l_of(out.back())});
+        if (out.size() > f.most) {
+          all = false;
+          break;
         }
-      },
-      [&](int32_t k, const std::vector<uint64_t>& partners) { return each_of(k, partners, f); });
+      }
+    }
+  } else {
+    all = each_term_with_partners(
+        groups,
+        [&](int32_t k, std::vector<uint64_t>& partners) {
+          each_partner(k, [&](int32_t l, int32_t a) { partners.push_back(uint64_t(l) << 32 | uint32_t(a)); });
+        },
+        [&](int32_t k, const std::vector<uint64_t>& partners) { return each_of(k, partners, f); });
+  }
   for (const uint32_t n : pattern) first_of[n] = -1;
   return all;
 }
@@ -586,12 +629,9 @@ fast_outcome combine_pairs_fast(int32_t& made, bool listing, bool progress) {
     last_combined.inputs = -1;
     last_combined.made.clear();
     last_combined.highest = 0;
-    const bool all = term_count < combinations_of_list::most_terms &&
-                     each_combination(terms, groups, [](const combination& c) {
-                       last_combined.made.push_back(combinations_of_list::pack(c));
-                       last_combined.highest = std::max({last_combined.highest, c.k, c.l});
-                       return last_combined.made.size() <= most_combinations_kept;
-                     });
+    const bool all =
+        term_count < combinations_of_list::most_terms &&
+        each_combination(terms, groups, collect_into{last_combined.made, last_combined.highest, most_combinations_kept});
     if (!all) {  // too many to keep: made as they are found
       last_combined.made = {};
       return each_combination(terms, groups, make) ? fast_outcome::done : fast_outcome::overflowed;
