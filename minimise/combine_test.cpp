@@ -155,4 +155,81 @@ TEST(DeferredNewTerms, NextListFromMemoryEqualsTheStraightforwardOne) {
   EXPECT_GT(lists[0].size(), 20u);
 }
 
+// Lists of one-dash terms of 4 to 16 inputs, with squares among them (four terms that make
+// the same two-dash cube twice) and terms without partners: the whole pass in the fast steps,
+// rows read and written as vectors at every width, against the straightforward steps.
+TEST(DeferredNewTerms, PassOfAnyWidthEqualsTheStraightforwardOne) {
+  std::mt19937 rng(5);
+  for (int32_t inputs : {4, 7, 8, 11, 15, 16}) {
+    auto random_term = [&] {
+      std::vector<uint16_t> t(static_cast<size_t>(inputs));
+      for (auto& cell : t) cell = uint16_t(rng() % 2);
+      return t;
+    };
+    std::vector<std::vector<uint16_t>> list;
+    for (int square = 0; square < 12; ++square) {
+      std::vector<uint16_t> base = random_term();
+      const size_t a = rng() % size_t(inputs), b = (a + 1 + rng() % size_t(inputs - 1)) % size_t(inputs);
+      base[a] = base[b] = 0;
+      auto with = [&](size_t one, size_t dash_at) {
+        std::vector<uint16_t> t = base;
+        if (one < t.size()) t[one] = 1;
+        t[dash_at] = dash;
+        return t;
+      };
+      const size_t none = size_t(inputs);
+      for (const auto& t : {with(none, a), with(b, a), with(none, b), with(a, b)}) list.push_back(t);
+    }
+    for (int lone = 0; lone < 10; ++lone) {
+      std::vector<uint16_t> t = random_term();
+      t[rng() % size_t(inputs)] = dash;
+      list.push_back(t);
+    }
+    std::sort(list.begin(), list.end(), [](const auto& x, const auto& y) {
+      return std::count(x.begin(), x.end(), uint16_t(1)) < std::count(y.begin(), y.end(), uint16_t(1));
+    });
+    std::vector<uint16_t> got[2];
+    std::vector<uint32_t> marks[2];
+    int32_t made[2] = {0, 0}, repeats = 0;
+    for (int fast = 0; fast < 2; ++fast) {
+      fresh_store();
+      limit_x[1] = limit_x[2] = limit_x[4] = 16;
+      limit_y[1] = limit_y[2] = limit_y[13] = 200;
+      limit_y[4] = limit_y[10] = limit_y[12] = 20000;
+      compute_layout();
+      load_list(list, inputs);
+      stop_deferring_new_terms();
+      if (fast) {
+        ASSERT_EQ(combine_pairs_fast(made[fast], false, false), fast_outcome::done) << inputs;
+        ASSERT_EQ(carry_over_fast(), fast_outcome::done) << inputs;
+        db12_clear();
+        ASSERT_EQ(mark_duplicates_fast(made[fast]), fast_outcome::done) << inputs;
+        for (int32_t d = 0; d < made[fast]; ++d) got[fast].push_back(db12_get(uint32_t(d)));
+        ASSERT_EQ(make_next_list_fast(made[fast]), fast_outcome::done) << inputs;
+      } else {
+        ASSERT_TRUE(combine_pairs(made[fast], false, false)) << inputs;
+        ASSERT_TRUE(carry_over()) << inputs;
+        db12_clear();
+        ASSERT_TRUE(mark_duplicates(made[fast])) << inputs;
+        for (int32_t d = 0; d < made[fast]; ++d) got[fast].push_back(db12_get(uint32_t(d)));
+        for (int32_t d = 0; d < made[fast]; ++d) repeats += db12_get(uint32_t(d));
+        ASSERT_TRUE(make_next_list(made[fast])) << inputs;
+      }
+      for (int32_t t = 0; t < term_count; ++t) {
+        for (int32_t m = 0; m < count_in; ++m) got[fast].push_back(db01_get(uint32_t(m), uint32_t(t)));
+        got[fast].push_back(db13_get(uint32_t(t)));
+      }
+      for (int32_t p = 0; p < prime_count; ++p)
+        for (int32_t m = 0; m < count_in; ++m) got[fast].push_back(db02_get(uint32_t(m), uint32_t(p)));
+      marks[fast].assign(y_used, y_used + table_count);
+    }
+    EXPECT_EQ(made[1], made[0]) << inputs;
+    EXPECT_EQ(got[1], got[0]) << inputs;
+    EXPECT_EQ(marks[1], marks[0]) << inputs;
+    // Each square makes its cube twice (and the lone terms may meet some too).
+    EXPECT_GE(made[0], 24) << inputs;
+    EXPECT_GE(repeats, 12) << inputs;
+  }
+}
+
 }  // namespace
