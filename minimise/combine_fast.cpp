@@ -38,12 +38,16 @@
 
 namespace {
 
-// Rows of at most 16 cells are read and written as whole vectors, two that overlap where a
-// row is not 8 or 16 cells long: a call of memcpy for each row of some ten cells costs more
-// than the row. Only the row's own cells are read or written.
+// Rows of 4 to 16 cells are read and written as two vectors of eight cells (of four, below
+// eight), which overlap where a row is not 4, 8 or 16 cells long: a call of memcpy for each
+// row of some ten cells costs more than the row. Only the row's own cells are read or written.
 #if defined(__SSE2__)
 inline __m128i load_cells(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void store_cells(uint16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// Four cells as one vector (in its low half) and back.
+inline __m128i load_four_cells(const uint16_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+inline void store_four_cells(uint16_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
 #endif
 
 // Cells [0, n) of from copied to to.
@@ -53,6 +57,12 @@ JOL_KEEP_LOOPS inline void copy_cells(uint16_t* to, const uint16_t* from, int32_
     const __m128i head = load_cells(from), tail = load_cells(from + n - 8);
     store_cells(to, head);
     store_cells(to + n - 8, tail);
+    return;
+  }
+  if (n >= 4 && n < 8) {
+    const __m128i head = load_four_cells(from), tail = load_four_cells(from + n - 4);
+    store_four_cells(to, head);
+    store_four_cells(to + n - 4, tail);
     return;
   }
 #endif
@@ -99,6 +109,20 @@ struct packed_term {
       store_cells(row + n - 8, eight_cells(n - 8));
       return;
     }
+    if (n >= 4) {
+      // Inputs 0 .. 3 in the low half, n - 4 .. n - 1 in the high half.
+      const __m128i high = _mm_set1_epi16(short(ones | dont_cares)), either = _mm_set1_epi16(short(dashes | dont_cares));
+      const __m128i bits = _mm_unpacklo_epi64(
+          _mm_setr_epi16(1, 2, 4, 8, 0, 0, 0, 0),
+          _mm_sll_epi16(_mm_setr_epi16(1, 2, 4, 8, 0, 0, 0, 0), _mm_cvtsi32_si128(n - 4)));
+      const __m128i is_high = _mm_cmpeq_epi16(_mm_and_si128(high, bits), bits);
+      const __m128i is_either = _mm_cmpeq_epi16(_mm_and_si128(either, bits), bits);
+      const __m128i value =
+          _mm_add_epi16(_mm_and_si128(is_high, _mm_set1_epi16(1)), _mm_and_si128(is_either, _mm_set1_epi16(13)));
+      store_four_cells(row, value);
+      store_four_cells(row + n - 4, _mm_unpackhi_epi64(value, value));
+      return;
+    }
 #endif
     for (int32_t m = 0; m < n; ++m) row[m] = cell(m);
   }
@@ -122,6 +146,12 @@ inline uint32_t cells_equal(__m128i head, __m128i tail, int32_t n, uint16_t v) {
       uint32_t(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(head, value), _mm_cmpeq_epi16(tail, value))));
   return (both & 0xFF) | (both >> 8) << (n - 8);
 }
+// The same for a row of n cells (4 to 7), given its first four and its last four in one vector.
+inline uint32_t four_and_four_equal(__m128i cells, int32_t n, uint16_t v) {
+  const uint32_t both = uint32_t(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(cells, _mm_set1_epi16(short(v))),
+                                                                   _mm_setzero_si128())));
+  return (both & 0xF) | (both >> 4 & 0xF) << (n - 4);
+}
 #endif
 
 // Packs rows [0, rows) of a term table; false when a cell holds no term value.
@@ -141,6 +171,13 @@ bool pack_rows(int table, int32_t rows, std::vector<packed_term>& out) {
       zeros = cells_equal(head, tail, count_in, 0);
       dashes = cells_equal(head, tail, count_in, dash);
       dont_cares = cells_equal(head, tail, count_in, dont_care);
+    } else if (count_in >= 4) {
+      // Its first four cells and its last four, in one vector.
+      const __m128i both = _mm_unpacklo_epi64(load_four_cells(row), load_four_cells(row + count_in - 4));
+      ones = four_and_four_equal(both, count_in, 1);
+      zeros = four_and_four_equal(both, count_in, 0);
+      dashes = four_and_four_equal(both, count_in, dash);
+      dont_cares = four_and_four_equal(both, count_in, dont_care);
     } else
 #endif
     {
