@@ -168,7 +168,7 @@ int32_t combine_pass() {
   return b;
 }
 
-void reload_primes() {
+void reload_primes_straightforwardly() {
   for (int32_t u = 0; u < term_count; ++u) {
     uint16_t ones = 0;
     for (int32_t m = 0; m < count_in; ++m) {
@@ -179,3 +179,5 @@ void reload_primes() {
     db13_put(u, ones);
   }
 }
+
+void reload_primes() { fast_or_straightforward(reload_primes_fast, reload_primes_straightforwardly); }

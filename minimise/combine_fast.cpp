@@ -864,6 +864,27 @@ fast_outcome make_next_list_fast(int32_t made) {
   return fast_outcome::done;
 }
 
+// Every row it reads and writes lies within the limits and the layout; it then raises the
+// marks of the three tables as the reads and writes would.
+JOL_KEEP_LOOPS fast_outcome reload_primes_fast() {
+  if (overflow_flag) return fast_outcome::not_taken;
+  if (term_count <= 0) return fast_outcome::done;
+  const uint32_t rows = uint32_t(term_count), inputs = uint32_t(count_in);
+  if (!within_limits(2, rows, inputs) || !within_limits(1, rows, inputs) || !within_limits(13, rows))
+    return fast_outcome::not_taken;
+  for (uint32_t u = 0; u < rows; ++u) {
+    const uint16_t* prime = raw_row(2, u);
+    copy_cells(raw_row_for_write(1, u), prime, count_in);
+    uint16_t ones = 0;
+    for (uint32_t m = 0; m < inputs; ++m) ones = uint16_t(ones + (prime[m] == 1));
+    set_raw_word(13, u, ones);
+  }
+  raise_marks(2, rows, inputs);
+  raise_marks(1, rows, inputs);
+  raise_marks(13, rows);
+  return fast_outcome::done;
+}
+
 fast_outcome decide_fast(bool listing, int32_t& b) {
   b = 0;
   if (overflow_flag) return fast_outcome::not_taken;

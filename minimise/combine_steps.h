@@ -47,6 +47,11 @@ fast_outcome make_next_list_fast(int32_t made);
 void decide(bool listing, int32_t& b);
 fast_outcome decide_fast(bool listing, int32_t& b);
 
+/// Reload step, between two series: the primes (DB02) become the working list (DB01, their
+/// groups in DB13). Always goes to its end (an overflow only shows where the next step stops).
+void reload_primes_straightforwardly();
+fast_outcome reload_primes_fast();
+
 /// "n pass 11": one combination made.
 inline void progress_combination() { con_printf("%u pass 11\n", unsigned(current_output)); }
 
