@@ -40,6 +40,16 @@ void load_terms() {
   load_list(terms, 4);
 }
 
+// A fresh store with room for lists of up to 200 terms of 16 inputs, their primes and their
+// new terms.
+void fresh_store_for_lists() {
+  fresh_store();
+  limit_x[1] = limit_x[2] = limit_x[4] = 16;
+  limit_y[1] = limit_y[2] = limit_y[13] = 200;
+  limit_y[4] = limit_y[10] = limit_y[12] = 20000;
+  compute_layout();
+}
+
 struct new_terms {
   std::vector<uint16_t> cells, groups, marks;
   bool operator==(const new_terms&) const = default;
@@ -105,11 +115,7 @@ TEST(DeferredNewTerms, CombinationsOfAnyWidthInTheStraightforwardOrder) {
     new_terms got[2];
     int32_t made[2] = {0, 0};
     for (int fast = 0; fast < 2; ++fast) {
-      fresh_store();
-      limit_x[1] = limit_x[4] = 16;
-      limit_y[1] = limit_y[13] = 200;
-      limit_y[4] = limit_y[10] = limit_y[12] = 20000;
-      compute_layout();
+      fresh_store_for_lists();
       load_list(list, inputs);
       stop_deferring_new_terms();
       if (fast) {
@@ -192,11 +198,7 @@ TEST(DeferredNewTerms, PassOfAnyWidthEqualsTheStraightforwardOne) {
     std::vector<uint32_t> marks[2];
     int32_t made[2] = {0, 0}, repeats = 0;
     for (int fast = 0; fast < 2; ++fast) {
-      fresh_store();
-      limit_x[1] = limit_x[2] = limit_x[4] = 16;
-      limit_y[1] = limit_y[2] = limit_y[13] = 200;
-      limit_y[4] = limit_y[10] = limit_y[12] = 20000;
-      compute_layout();
+      fresh_store_for_lists();
       load_list(list, inputs);
       stop_deferring_new_terms();
       if (fast) {
