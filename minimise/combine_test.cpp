@@ -41,13 +41,15 @@ void load_terms() {
 }
 
 // A fresh store with room for lists of up to 200 terms of 16 inputs, their primes and their
-// new terms.
-void fresh_store_for_lists() {
+// new terms, holding this list as the working list of a pass about to begin.
+void start_with_list(const std::vector<std::vector<uint16_t>>& list, int32_t inputs) {
   fresh_store();
   limit_x[1] = limit_x[2] = limit_x[4] = 16;
   limit_y[1] = limit_y[2] = limit_y[13] = 200;
   limit_y[4] = limit_y[10] = limit_y[12] = 20000;
   compute_layout();
+  load_list(list, inputs);
+  stop_deferring_new_terms();
 }
 
 struct new_terms {
@@ -115,9 +117,7 @@ TEST(DeferredNewTerms, CombinationsOfAnyWidthInTheStraightforwardOrder) {
     new_terms got[2];
     int32_t made[2] = {0, 0};
     for (int fast = 0; fast < 2; ++fast) {
-      fresh_store_for_lists();
-      load_list(list, inputs);
-      stop_deferring_new_terms();
+      start_with_list(list, inputs);
       if (fast) {
         ASSERT_EQ(combine_pairs_fast(made[fast], false, false), fast_outcome::done) << inputs;
         write_deferred_new_terms();
@@ -198,9 +198,7 @@ TEST(DeferredNewTerms, PassOfAnyWidthEqualsTheStraightforwardOne) {
     std::vector<uint32_t> marks[2];
     int32_t made[2] = {0, 0}, repeats = 0;
     for (int fast = 0; fast < 2; ++fast) {
-      fresh_store_for_lists();
-      load_list(list, inputs);
-      stop_deferring_new_terms();
+      start_with_list(list, inputs);
       if (fast) {
         ASSERT_EQ(combine_pairs_fast(made[fast], false, false), fast_outcome::done) << inputs;
         ASSERT_EQ(carry_over_fast(), fast_outcome::done) << inputs;
