@@ -136,6 +136,10 @@ struct new_term {
 };
 std::vector<new_term> deferred_new_terms;
 bool new_terms_deferred = false;
+// The class pattern number of each deferred new term (class_pattern below), where the pass
+// that made them knew it from their parents; empty otherwise. Only for lists without
+// dont_care cells.
+std::vector<uint32_t> deferred_patterns;
 
 #if defined(__SSE2__)
 // Bit m set where cell m of a row of n cells (8 to 16) equals v, given the row's first eight
@@ -277,6 +281,7 @@ fast_outcome make_combination_fast(const packed_term& k_cells, int32_t k, int32_
 
 void stop_deferring_new_terms() {
   deferred_new_terms.clear();
+  deferred_patterns.clear();
   new_terms_deferred = false;
 }
 
@@ -301,6 +306,23 @@ void write_deferred_new_terms() {
 }
 
 namespace {
+
+// The working list as the last pass's next-list step wrote it from the new terms it kept in
+// memory, packed: the next pass takes it instead of packing DB01 again, as long as nothing
+// else has written the list since (list_rewrites). Its groups, written to DB13, are the
+// terms' numbers of 1s.
+struct written_list {
+  std::vector<packed_term> terms;
+  uint32_t rewrites = 0;
+  const uint16_t* base = nullptr;
+  int32_t inputs = -1;
+  bool held = false;
+  bool holds(int32_t rows) const {
+    return held && rewrites == list_rewrites && base == layout_base[1] && inputs == count_in &&
+           terms.size() == size_t(rows);
+  }
+};
+written_list next_list;
 
 // One combination of a pass: term k with its partner l, which has a 1 at input a.
 struct combination {
@@ -386,6 +408,11 @@ constexpr std::array<uint32_t, 64> six_digits = [] {
     for (int32_t i = 0; i < 6; ++i) d[m] += (m >> i & 1) * power_of_3(i);
   return d;
 }();
+constexpr std::array<uint32_t, most_pattern_inputs> powers_of_3 = [] {
+  std::array<uint32_t, most_pattern_inputs> p{};
+  for (int32_t i = 0; i < most_pattern_inputs; ++i) p[size_t(i)] = power_of_3(i);
+  return p;
+}();
 inline uint32_t class_pattern(const packed_term& t) {
   const uint32_t ones = t.ones, either = uint32_t(t.dashes | t.dont_cares);
   auto number = [](uint32_t set) { return six_digits[set & 63] + 729 * six_digits[set >> 6 & 63]; };
@@ -396,6 +423,10 @@ inline uint32_t class_pattern(const packed_term& t) {
 // made once (a run makes many passes) and is then as fast as it gets, but a table much
 // larger than the list would cost more to make than the list takes to combine by hashing.
 size_t pattern_table_size = 0;
+// The class pattern numbers of the list the partners were last found for by them, and
+// whether they were (each_combination clears it).
+std::vector<uint32_t> list_patterns;
+bool list_patterns_made = false;
 bool pattern_table_fits(size_t terms) {
   const size_t patterns = power_of_3(count_in);
   return patterns <= pattern_table_size || patterns <= std::max<size_t>(4096, 64 * terms);
@@ -429,7 +460,8 @@ bool each_combination_by_pattern(const std::vector<packed_term>& terms, const st
   const size_t patterns = power_of_3(count_in);
   if (first_of.size() < patterns) first_of.resize(patterns, -1);
   pattern_table_size = first_of.size();
-  static std::vector<uint32_t> pattern;
+  std::vector<uint32_t>& pattern = list_patterns;
+  list_patterns_made = true;
   static std::vector<int32_t> next;
   pattern.resize(terms.size());
   next.resize(terms.size());
@@ -438,8 +470,7 @@ bool each_combination_by_pattern(const std::vector<packed_term>& terms, const st
     next[k] = first_of[pattern[k]];
     first_of[pattern[k]] = int32_t(k);
   }
-  uint32_t power[most_pattern_inputs];
-  for (int32_t a = 0; a < count_in; ++a) power[a] = power_of_3(a);
+  const std::array<uint32_t, most_pattern_inputs>& power = powers_of_3;
   const uint32_t inputs = (1u << count_in) - 1;
   const bool uniform = same_number_of_either_cells(terms);
   // Calls take(l, a) for every partner l of term k, a the input where l has the 1.
@@ -460,10 +491,28 @@ bool each_combination_by_pattern(const std::vector<packed_term>& terms, const st
       poll();
       for (int32_t k : groups[size_t(j)]) {
         poll();
-        const size_t first = out.size();
-        each_partner(k, [&](int32_t l, int32_t a) { out.push_back(collect_into::word(k, l, a)); });
-        if (out.size() == first) continue;
-        sort_partners(out.data() + first, out.size() - first);
+        // Mostly a handful of partners: each put in its place as it is found, in a buffer of
+        // the walk's own (more than it holds are gathered and sorted where they are kept).
+        constexpr size_t few = 32;
+        uint64_t found[few];
+        size_t n = 0;
+        each_partner(k, [&](int32_t l, int32_t a) {
+          const uint64_t w = collect_into::word(k, l, a);
+          if (n < few) {
+            size_t i = n;
+            for (; i > 0 && found[i - 1] > w; --i) found[i] = found[i - 1];
+            found[i] = w;
+          }
+          ++n;
+        });
+        if (n == 0) continue;
+        if (n <= few) {
+          for (size_t i = 0; i < n; ++i) out.push_back(found[i]);
+        } else {
+          const size_t first = out.size();
+          each_partner(k, [&](int32_t l, int32_t a) { out.push_back(collect_into::word(k, l, a)); });
+          sort_partners(out.data() + first, out.size() - first);
+        }
         f.highest = std::max({f.highest, k, collect_into::l_of(out.back())});
         if (out.size() > f.most) {
           all = false;
@@ -489,6 +538,7 @@ bool each_combination_by_pattern(const std::vector<packed_term>& terms, const st
 // else. False when stopped.
 template <typename F>
 bool each_combination(const std::vector<packed_term>& terms, const std::vector<std::vector<int32_t>>& groups, F f) {
+  list_patterns_made = false;
   // Few inputs: the patterns numbered directly (at most 3^12 of them), where the table of
   // them is not much larger than the list, or was made before.
   if (count_in <= most_pattern_inputs && pattern_table_fits(terms.size()))
@@ -544,6 +594,9 @@ struct combinations_of_list {
   // of a large list take megabytes, and fresh memory costs a fault per page.
   std::vector<uint64_t> made;
   int32_t highest = 0;  // the highest term of all of them
+  // The terms' class pattern numbers, where the list was combined by them and has no
+  // dont_care cells; else empty.
+  std::vector<uint32_t> patterns;
   static constexpr int32_t most_terms = int32_t(1) << 30;
   static uint64_t pack(const combination& c) { return uint64_t(c.k) << 34 | uint64_t(c.l) << 4 | uint64_t(c.a); }
   static combination unpack(uint64_t v) {
@@ -584,12 +637,28 @@ constexpr size_t most_combinations_kept = size_t(1) << 21;
     uint16_t* const marks = raw_row_for_write(12, 0);
     deferred_new_terms.reserve(deferred_new_terms.size() + all.size());
     int32_t lowest = combinations_of_list::unpack(all.front()).k;
-    for (const uint64_t packed : all) {
-      const combination c = combinations_of_list::unpack(packed);
-      marks[c.k] = marks[c.l] = 1;
-      lowest = std::min({lowest, c.k, c.l});
-      const packed_term& t = last_combined.terms[size_t(c.k)];
-      deferred_new_terms.push_back({t.with_dash_at(c.a), uint16_t(std::popcount(t.ones))});
+    auto make_all = [&](auto number) {
+      for (const uint64_t packed : all) {
+        const combination c = combinations_of_list::unpack(packed);
+        marks[c.k] = marks[c.l] = 1;
+        lowest = std::min({lowest, c.k, c.l});
+        const packed_term& t = last_combined.terms[size_t(c.k)];
+        deferred_new_terms.push_back({t.with_dash_at(c.a), uint16_t(std::popcount(t.ones))});
+        number(c, t);
+      }
+    };
+    // The new terms' class pattern numbers, where the list's are known: the dash at a stands
+    // where the term had a 0 (digit 0) or already an "either" cell (digit 2), and digit a
+    // becomes 2.
+    const std::vector<uint32_t>& parents = last_combined.patterns;
+    if (!parents.empty() && first_row == 0) {
+      deferred_patterns.resize(all.size());
+      uint32_t* numbers = deferred_patterns.data();
+      make_all([&](const combination& c, const packed_term& t) {
+        *numbers++ = parents[size_t(c.k)] + (t.zeros >> c.a & 1) * 2 * powers_of_3[size_t(c.a)];
+      });
+    } else {
+      make_all([](const combination&, const packed_term&) {});
     }
     made = int32_t(first_row + uint32_t(all.size()));
     raise_y_mark(12, uint32_t(last_combined.highest));
@@ -637,16 +706,24 @@ fast_outcome combine_pairs_fast(int32_t& made, bool listing, bool progress) {
     return fast_outcome::not_taken;
   // The list and its groups, in storage kept from pass to pass (a run makes many passes).
   static std::vector<packed_term> terms;
-  if (!pack_rows(1, term_count, terms)) return fast_outcome::not_taken;
   static std::vector<std::vector<int32_t>> groups;
   groups.resize(size_t(count_in) + 1);
   for (std::vector<int32_t>& group : groups) group.clear();
-  for (int32_t k = 0; k < term_count; ++k) {
-    uint16_t g = raw_word(13, uint32_t(k));
-    if (g != std::popcount(terms[size_t(k)].ones)) return fast_outcome::not_taken;
-    groups[g].push_back(k);
+  if (next_list.holds(term_count)) {
+    terms.swap(next_list.terms);
+    next_list.held = false;
+    for (int32_t k = 0; k < term_count; ++k) groups[size_t(std::popcount(terms[size_t(k)].ones))].push_back(k);
+  } else {
+    next_list.held = false;
+    if (!pack_rows(1, term_count, terms)) return fast_outcome::not_taken;
+    for (int32_t k = 0; k < term_count; ++k) {
+      uint16_t g = raw_word(13, uint32_t(k));
+      if (g != std::popcount(terms[size_t(k)].ones)) return fast_outcome::not_taken;
+      groups[g].push_back(k);
+    }
   }
   deferred_new_terms.clear();
+  deferred_patterns.clear();
   new_terms_deferred = true;
   // Makes one combination; false when it overflows (the pass ends there).
   auto make = [&](const combination& c) {
@@ -666,6 +743,7 @@ fast_outcome combine_pairs_fast(int32_t& made, bool listing, bool progress) {
     last_combined.inputs = -1;
     last_combined.made.clear();
     last_combined.highest = 0;
+    last_combined.patterns.clear();
     const bool all =
         term_count < combinations_of_list::most_terms &&
         each_combination(terms, groups, collect_into{last_combined.made, last_combined.highest, most_combinations_kept});
@@ -675,6 +753,10 @@ fast_outcome combine_pairs_fast(int32_t& made, bool listing, bool progress) {
     }
     last_combined.inputs = count_in;
     last_combined.terms = terms;
+    last_combined.patterns.clear();
+    uint32_t dont_cares = 0;
+    for (const packed_term& t : terms) dont_cares |= t.dont_cares;
+    if (list_patterns_made && dont_cares == 0) last_combined.patterns = list_patterns;
   }
   if (fast_outcome outcome; !listing && !progress && make_all_at_once(made, outcome)) return outcome;
   occasional_poll poll;
@@ -731,25 +813,43 @@ fast_outcome mark_duplicates_fast(int32_t made) {
   // "either" cells are all dashes): a bit per pattern number tells the repeats, in a set that
   // stays in the nearest cache, instead of a table of keys.
   if (count_in <= most_pattern_inputs) {
+    // The pass that made them may know their numbers already (then none has a dont_care).
+    const bool numbered = deferred && deferred_patterns.size() == size_t(made);
     uint32_t dont_cares = 0;
-    for (int32_t d = 0; d < made; ++d) dont_cares |= term(d).dont_cares;
+    if (!numbered)
+      for (int32_t d = 0; d < made; ++d) dont_cares |= term(d).dont_cares;
     if (dont_cares == 0) {
       static std::vector<uint64_t> seen;  // all clear between calls
-      static std::vector<uint32_t> patterns;
+      static std::vector<uint32_t> numbers;
       const size_t words = power_of_3(count_in) / 64 + 1;
       if (seen.size() < words) seen.resize(words, 0);
-      patterns.resize(size_t(made));
+      if (!numbered) {
+        numbers.resize(size_t(made));
+        for (int32_t d = 0; d < made; ++d) numbers[size_t(d)] = class_pattern(term(d));
+      }
+      const std::vector<uint32_t>& patterns = numbered ? deferred_patterns : numbers;
+      // Every mark lies within the limits and the layout (tested above): the repeats are
+      // marked directly, and the extent of DB12 widened once to the first and the last.
+      uint16_t* const marks = raw_row_for_write(12, 0);
+      int32_t first_repeat = -1, last_repeat = -1;
       occasional_poll poll;
       for (int32_t d = 0; d < made; ++d) {
         poll();
-        const uint32_t p = patterns[size_t(d)] = class_pattern(term(d));
+        const uint32_t p = patterns[size_t(d)];
         const uint64_t bit = uint64_t(1) << (p % 64);
-        if (seen[p / 64] & bit)
-          db12_put(d, 1);
-        else
+        if (seen[p / 64] & bit) {
+          marks[d] = 1;
+          if (first_repeat < 0) first_repeat = d;
+          last_repeat = d;
+        } else {
           seen[p / 64] |= bit;
+        }
       }
       for (const uint32_t p : patterns) seen[p / 64] = 0;
+      if (first_repeat >= 0) {
+        note_nonzero(12, 0, uint32_t(first_repeat));
+        note_nonzero(12, 0, uint32_t(last_repeat));
+      }
       raise_y_mark(12, uint32_t(made - 1));  // the first scan reads every mark
       return fast_outcome::done;
     }
@@ -846,16 +946,27 @@ fast_outcome make_next_list_fast(int32_t made) {
   if (new_terms_deferred && deferred_new_terms.size() != new_terms) return fast_outcome::not_taken;
   if (!within_limits(13, unique) || !within_limits(1, unique, inputs)) return show_overflowing_next_list(new_terms);
   uint32_t t = 0;
-  for (uint32_t d = 0; d < new_terms; ++d) {
-    if (raw_word(12, d) != 0) continue;
-    if (new_terms_deferred) {
+  if (new_terms_deferred) {
+    next_list.terms.resize(unique);
+    for (uint32_t d = 0; d < new_terms; ++d) {
+      if (raw_word(12, d) != 0) continue;
       set_raw_word(13, t, deferred_new_terms[d].group);
       deferred_new_terms[d].cells.unpack(raw_row_for_write(1, t));
-    } else {
+      next_list.terms[t] = deferred_new_terms[d].cells;
+      ++t;
+    }
+    next_list.rewrites = list_rewrites;
+    next_list.base = layout_base[1];
+    next_list.inputs = count_in;
+    next_list.held = true;
+  } else {
+    note_list_rewritten();
+    for (uint32_t d = 0; d < new_terms; ++d) {
+      if (raw_word(12, d) != 0) continue;
       set_raw_word(13, t, raw_word(10, d));
       copy_row(4, d, 1, t);
+      ++t;
     }
-    ++t;
   }
   raise_y_mark(12, new_terms - 1);
   raise_marks(13, unique);
@@ -872,6 +983,7 @@ JOL_KEEP_LOOPS fast_outcome reload_primes_fast() {
   const uint32_t rows = uint32_t(term_count), inputs = uint32_t(count_in);
   if (!within_limits(2, rows, inputs) || !within_limits(1, rows, inputs) || !within_limits(13, rows))
     return fast_outcome::not_taken;
+  note_list_rewritten();
   for (uint32_t u = 0; u < rows; ++u) {
     const uint16_t* prime = raw_row(2, u);
     copy_cells(raw_row_for_write(1, u), prime, count_in);

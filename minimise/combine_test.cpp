@@ -10,6 +10,7 @@
 #include "minimise/combine_steps.h"
 #include "minimise/terms.h"
 #include "store/access.h"
+#include "store/region.h"
 #include "tests/unit_support.h"
 
 namespace {
@@ -136,6 +137,49 @@ TEST(DeferredNewTerms, CombinationsOfAnyWidthInTheStraightforwardOrder) {
   }
 }
 
+// A term with more partners than inputs (a dash against a dont_care is no difference, as the
+// cube analysis makes them): 0, 0 and five dashes, against 20 terms with a 1 in the second
+// input and 20 with it in the first (listed in that order), each with a mix of dashes and
+// dont_cares after, and two unrelated terms. Seven inputs: found by pattern number.
+TEST(DeferredNewTerms, ATermWithManyPartnersTakesThemInTheStraightforwardOrder) {
+  std::mt19937 rng(3);
+  std::vector<std::vector<uint16_t>> list;
+  list.push_back({0, 0, dash, dash, dash, dash, dash});
+  for (const std::vector<uint16_t>& head : {std::vector<uint16_t>{0, 1}, std::vector<uint16_t>{1, 0}}) {
+    std::vector<uint32_t> mixes(32);
+    for (uint32_t i = 0; i < 32; ++i) mixes[i] = i;
+    std::shuffle(mixes.begin(), mixes.end(), rng);
+    for (size_t p = 0; p < 20; ++p) {
+      std::vector<uint16_t> t = head;
+      for (int m = 0; m < 5; ++m) t.push_back(mixes[p] >> m & 1 ? dont_care : dash);
+      list.push_back(t);
+    }
+  }
+  list.push_back({0, 0, 1, 0, dash, 1, 0});
+  list.push_back({0, 1, 1, 0, dash, 1, 0});
+  std::stable_sort(list.begin(), list.end(), [](const auto& x, const auto& y) {
+    return std::count(x.begin(), x.end(), uint16_t(1)) < std::count(y.begin(), y.end(), uint16_t(1));
+  });
+  new_terms got[2];
+  int32_t made[2] = {0, 0};
+  for (int fast = 0; fast < 2; ++fast) {
+    start_with_list(list, 7);
+    if (fast) {
+      ASSERT_EQ(combine_pairs_fast(made[fast], false, false), fast_outcome::done);
+      write_deferred_new_terms();
+    } else {
+      ASSERT_TRUE(combine_pairs(made[fast], false, false));
+    }
+    for (int32_t d = 0; d < made[fast]; ++d) {
+      for (int32_t m = 0; m < count_in; ++m) got[fast].cells.push_back(db04_get(uint32_t(m), uint32_t(d)));
+      got[fast].groups.push_back(db10_get(uint32_t(d)));
+    }
+  }
+  EXPECT_EQ(made[0], 41);
+  EXPECT_EQ(made[1], made[0]);
+  EXPECT_EQ(got[1], got[0]);
+}
+
 TEST(DeferredNewTerms, NextListFromMemoryEqualsTheStraightforwardOne) {
   std::vector<uint16_t> lists[2];
   for (int fast = 0; fast < 2; ++fast) {
@@ -229,6 +273,66 @@ TEST(DeferredNewTerms, PassOfAnyWidthEqualsTheStraightforwardOne) {
     // Each square makes its cube twice (and the lone terms may meet some too).
     EXPECT_GE(made[0], 24) << inputs;
     EXPECT_GE(repeats, 12) << inputs;
+  }
+}
+
+// The fast next-list step keeps the list it writes for the next pass; a write to the list
+// in between (by an accessor, or a kept copy put back) must reach that pass. Two terms of
+// the same group trade places, which changes the order of the combinations.
+TEST(DeferredNewTerms, NextPassSeesTheListAsWrittenSince) {
+  const std::vector<std::vector<uint16_t>> list = {
+      {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 1}, {0, 0, 0, 0, 1, 0}, {0, 0, 0, 1, 0, 0}, {0, 0, 0, 0, 1, 1},
+      {0, 0, 0, 1, 0, 1}, {0, 0, 0, 1, 1, 0}, {0, 0, 1, 1, 0, 0}, {0, 0, 0, 1, 1, 1}, {0, 0, 1, 1, 0, 1},
+  };
+  // The second term of the first group of two cells (one 1 each) traded with the first.
+  auto trade_by_accessors = [] {
+    for (uint32_t m = 0; m < uint32_t(count_in); ++m) {
+      const uint16_t a = db01_get(m, 0), b = db01_get(m, 1);
+      db01_put(m, 0, b);
+      db01_put(m, 1, a);
+    }
+  };
+  auto trade_by_put_back = [] {
+    table_region r = copy_region(1, uint32_t(term_count), uint32_t(count_in));
+    for (uint32_t m = 0; m < uint32_t(count_in); ++m) std::swap(r.words[m], r.words[size_t(count_in) + m]);
+    ASSERT_TRUE(put_back(r));
+  };
+  for (int way = 0; way < 2; ++way) {
+    std::vector<uint16_t> got[2];
+    for (int fast = 0; fast < 2; ++fast) {
+      start_with_list(list, 6);
+      int32_t made = 0;
+      ASSERT_EQ(combine_pairs_fast(made, false, false), fast_outcome::done);
+      ASSERT_EQ(carry_over_fast(), fast_outcome::done);
+      db12_clear();
+      ASSERT_EQ(mark_duplicates_fast(made), fast_outcome::done);
+      ASSERT_EQ(make_next_list_fast(made), fast_outcome::done);
+      stop_deferring_new_terms();
+      ASSERT_GE(term_count, 4);
+      ASSERT_EQ(db13_get(0), db13_get(1));
+      const std::vector<uint16_t> before = {db01_get(0, 0), db01_get(1, 0), db01_get(2, 0), db01_get(3, 0),
+                                            db01_get(4, 0), db01_get(5, 0)};
+      if (way == 0)
+        trade_by_accessors();
+      else
+        trade_by_put_back();
+      ASSERT_NE(before, (std::vector<uint16_t>{db01_get(0, 0), db01_get(1, 0), db01_get(2, 0), db01_get(3, 0),
+                                              db01_get(4, 0), db01_get(5, 0)}));
+      db12_clear();
+      made = 0;
+      if (fast) {
+        ASSERT_EQ(combine_pairs_fast(made, false, false), fast_outcome::done);
+        write_deferred_new_terms();
+      } else {
+        ASSERT_TRUE(combine_pairs(made, false, false));
+      }
+      for (int32_t d = 0; d < made; ++d) {
+        for (int32_t m = 0; m < count_in; ++m) got[fast].push_back(db04_get(uint32_t(m), uint32_t(d)));
+        got[fast].push_back(db10_get(uint32_t(d)));
+      }
+    }
+    EXPECT_EQ(got[1], got[0]) << way;
+    EXPECT_GT(got[0].size(), 14u) << way;
   }
 }
 

@@ -49,6 +49,7 @@ fast_outcome select_vectors_fast(int32_t o, bool listing, bool open_analysis, in
       list_selected_vector(r, t, cell);
       list_taken_unchanged();
     }
+    note_list_rewritten();
     uint16_t* row = raw_row_for_write(1, uint32_t(t));
     uint16_t ones = 0;
     for (int32_t c = 0; c < count_in; ++c) {
@@ -146,6 +147,7 @@ fast_outcome copy_back_fast(bool listing) {
   if (overflow_flag || !marked(3, total, inputs) || !marked(14, total) || !marked(1, total, inputs) ||
       !marked(13, total))
     return fast_outcome::not_taken;
+  note_list_rewritten();
   for (uint32_t u = 0; u < total; ++u) {
     const uint16_t* from = raw_row(3, u);
     std::copy_n(from, count_in, raw_row_for_write(1, u));

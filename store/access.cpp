@@ -7,6 +7,7 @@
 #include "store/raw.h"
 
 uint16_t overflow_flag = 0;
+uint32_t list_rewrites = 0;
 uint32_t x_used[table_count];
 uint32_t y_used[table_count];
 uint32_t nonzero_first_row[table_count];
@@ -153,6 +154,7 @@ void zero_marked(int t) {
 }  // namespace
 
 void zero_part_in_place(int t) {
+  note_list_rewritten();
   // Nothing else of the table was written since it was left (its keeper copies it out
   // first): its rows are zeroed, in one sweep where they fill most of the table's width (the
   // words between them are 0).
@@ -169,6 +171,7 @@ void zero_part_in_place(int t) {
 }
 
 void reset_marks() {
+  note_list_rewritten();
   // The next layout must find the storage all zero.
   for (int t = 0; t < table_count && layout_in_force(); ++t)
     if (!marks_replayed || (tables_written >> t & 1)) zero_marked(t);

@@ -89,6 +89,13 @@ inline void note_rows_written(int t, uint32_t rows, uint32_t columns = 1) {
   note_nonzero(t, columns - 1, rows - 1);
 }
 
+/// Counts the writes to the working list (DB01 and its groups DB13) that a copy of it kept
+/// by a fast form cannot follow: every write of their accessors, of the fast forms that
+/// write them (but the one that keeps the copy), and every zeroing and put-back of the
+/// storage. A copy taken when the count stood where it stands now still holds.
+extern uint32_t list_rewrites;
+inline void note_list_rewritten() { ++list_rewrites; }
+
 /// Sets overflow_flag and grows the limits; the slow path of every accessor.
 [[gnu::cold, gnu::noinline]] void table_overflow();
 
@@ -125,6 +132,7 @@ inline uint16_t get_word_2d(uint32_t c, uint32_t r) {
 }
 template <int T>
 inline void put_word_2d(uint32_t c, uint32_t r, uint16_t v) {
+  if constexpr (T == 1) note_list_rewritten();
   if (!reach_2d<T>(c, r)) return;
   cell_2d<T>(c, r) = v;
   if constexpr (tracks_nonzero(T))
@@ -140,6 +148,7 @@ inline uint16_t get_word_1d(uint32_t i) {
 }
 template <int T>
 inline void put_word_1d(uint32_t i, uint16_t v) {
+  if constexpr (T == 13) note_list_rewritten();
   if (!reach_1d<T>(i)) return;
   layout_base[T][i] = v;
   if constexpr (tracks_nonzero(T))

@@ -62,6 +62,7 @@ table_region copy_region(int t, uint32_t rows, uint32_t columns, std::vector<uin
 
 bool put_back(const table_region& region) {
   const int t = region.table;
+  note_list_rewritten();
   if (region.words.size() != size_t(region.rows) * region.columns || !within_limits(t, region.rows, region.columns))
     return false;
   if (region.words.empty()) return true;
@@ -77,6 +78,7 @@ bool put_back(const table_region& region) {
 }
 
 bool zero_region(int t, uint32_t rows, uint32_t columns) {
+  note_list_rewritten();
   if (!within_limits(t, rows, columns)) return false;
   if (!is_two_dimensional(t)) columns = 1;
   if (rows == 0 || columns == 0) return true;
