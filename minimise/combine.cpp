@@ -136,7 +136,7 @@ int32_t combine_pass() {
   const bool progress = option(opt_progress);
 
   if (listing) con_char('\n');
-  stop_deferring_new_terms();
+  begin_new_terms_of_pass();
   db12_clear();
   int32_t made = 0;
   if (!fast_or_straightforward([&] { return combine_pairs_fast(made, listing, progress); },

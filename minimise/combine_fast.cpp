@@ -140,6 +140,32 @@ bool new_terms_deferred = false;
 // that made them knew it from their parents; empty otherwise. Only for lists without
 // dont_care cells.
 std::vector<uint32_t> deferred_patterns;
+// Whether the deferred new terms are all those of the last list combined (last_combined
+// below), made at once from row 0; with the repeats among them, once the duplicate step has
+// found them (their rows, ascending).
+bool deferred_made_at_once = false;
+bool deferred_repeats_known = false;
+std::vector<int32_t> deferred_repeats;
+
+// The new terms made at once follow from the list alone. A pass given up after them (a later
+// step of it outgrew a table) is done again from the same list after the restart: the new
+// terms it made, and the repeats found among them, are kept for it from the start of the
+// next pass, and taken back instead of made again, until another list is combined.
+struct new_terms_of_list {
+  bool held = false;
+  std::vector<new_term> terms;
+  std::vector<uint32_t> patterns;
+  bool repeats_known = false;
+  std::vector<int32_t> repeats;
+};
+new_terms_of_list kept_new_terms;
+
+void forget_deferred_new_terms() {
+  deferred_new_terms.clear();
+  deferred_patterns.clear();
+  deferred_made_at_once = deferred_repeats_known = false;
+  deferred_repeats.clear();
+}
 
 #if defined(__SSE2__)
 // Bit m set where cell m of a row of n cells (8 to 16) equals v, given the row's first eight
@@ -280,9 +306,21 @@ fast_outcome make_combination_fast(const packed_term& k_cells, int32_t k, int32_
 }  // namespace
 
 void stop_deferring_new_terms() {
-  deferred_new_terms.clear();
-  deferred_patterns.clear();
+  forget_deferred_new_terms();
   new_terms_deferred = false;
+}
+
+void begin_new_terms_of_pass() {
+  // Still held at the start of a pass, all the new terms of the last list: its pass was
+  // given up after making them.
+  if (deferred_made_at_once) {
+    kept_new_terms.terms.swap(deferred_new_terms);
+    kept_new_terms.patterns.swap(deferred_patterns);
+    kept_new_terms.repeats.swap(deferred_repeats);
+    kept_new_terms.repeats_known = deferred_repeats_known;
+    kept_new_terms.held = true;
+  }
+  stop_deferring_new_terms();
 }
 
 void write_deferred_new_terms() {
@@ -422,15 +460,17 @@ inline uint32_t class_pattern(const packed_term& t) {
 // Whether a table of every pattern number is worth it for a list of `terms` terms: it is
 // made once (a run makes many passes) and is then as fast as it gets, but a table much
 // larger than the list would cost more to make than the list takes to combine by hashing.
+// Its entries are term numbers below no_term.
+constexpr uint16_t no_term = 0xFFFF;
 size_t pattern_table_size = 0;
+bool pattern_table_fits(size_t terms) {
+  const size_t patterns = power_of_3(count_in);
+  return terms < no_term && (patterns <= pattern_table_size || patterns <= std::max<size_t>(4096, 64 * terms));
+}
 // The class pattern numbers of the list the partners were last found for by them, and
 // whether they were (each_combination clears it).
 std::vector<uint32_t> list_patterns;
 bool list_patterns_made = false;
-bool pattern_table_fits(size_t terms) {
-  const size_t patterns = power_of_3(count_in);
-  return patterns <= pattern_table_size || patterns <= std::max<size_t>(4096, 64 * terms);
-}
 
 // The combinations of a list kept as words (k, l and a packed: in the order of the pass,
 // they are in ascending order for each k), with the highest term of any of them, up to a
@@ -454,21 +494,22 @@ struct collect_into {
 template <typename F>
 bool each_combination_by_pattern(const std::vector<packed_term>& terms, const std::vector<std::vector<int32_t>>& groups,
                                  F f) {
-  // Per pattern number: its first term, -1 where none. Left all -1 between calls: only the
-  // entries of the list's patterns are set, and set back.
-  static std::vector<int32_t> first_of;
+  // Per pattern number: its first term, no_term where none. Left all no_term between calls:
+  // only the entries of the list's patterns are set, and set back. In half-words (the list
+  // is shorter than no_term): the table of 3^10 patterns then takes 118 KB, not 236.
+  static std::vector<uint16_t> first_of;
   const size_t patterns = power_of_3(count_in);
-  if (first_of.size() < patterns) first_of.resize(patterns, -1);
+  if (first_of.size() < patterns) first_of.resize(patterns, no_term);
   pattern_table_size = first_of.size();
   std::vector<uint32_t>& pattern = list_patterns;
   list_patterns_made = true;
-  static std::vector<int32_t> next;
+  static std::vector<uint16_t> next;
   pattern.resize(terms.size());
   next.resize(terms.size());
   for (size_t k = terms.size(); k-- > 0;) {
     pattern[k] = class_pattern(terms[k]);
     next[k] = first_of[pattern[k]];
-    first_of[pattern[k]] = int32_t(k);
+    first_of[pattern[k]] = uint16_t(k);
   }
   const std::array<uint32_t, most_pattern_inputs>& power = powers_of_3;
   const uint32_t inputs = (1u << count_in) - 1;
@@ -480,7 +521,7 @@ bool each_combination_by_pattern(const std::vector<packed_term>& terms, const st
     for (uint32_t free = inputs_to_try(t, uniform, inputs); free != 0; free &= free - 1) {
       const int32_t a = std::countr_zero(free);
       const uint32_t key = t.zeros >> a & 1 ? own + power[a] : own - power[a];
-      for (int32_t l = first_of[key]; l >= 0; l = next[size_t(l)]) take(l, a);
+      for (uint32_t l = first_of[key]; l != no_term; l = next[l]) take(int32_t(l), a);
     }
   };
   bool all = true;
@@ -528,7 +569,7 @@ bool each_combination_by_pattern(const std::vector<packed_term>& terms, const st
         },
         [&](int32_t k, const std::vector<uint64_t>& partners) { return each_of(k, partners, f); });
   }
-  for (const uint32_t n : pattern) first_of[n] = -1;
+  for (const uint32_t n : pattern) first_of[n] = no_term;
   return all;
 }
 
@@ -611,6 +652,37 @@ struct combinations_of_list {
 combinations_of_list last_combined;
 constexpr size_t most_combinations_kept = size_t(1) << 21;
 
+// The new terms of the combinations of the last list combined, kept in memory from row
+// first_row on, each of its two terms marked in DB12 (marks); lowest: the lowest term marked.
+void make_all_new_terms(uint32_t first_row, uint16_t* marks, int32_t& lowest) {
+  const std::vector<uint64_t>& all = last_combined.made;
+  deferred_new_terms.reserve(deferred_new_terms.size() + all.size());
+  auto make_all = [&](auto number) {
+    for (const uint64_t packed : all) {
+      const combination c = combinations_of_list::unpack(packed);
+      marks[c.k] = marks[c.l] = 1;
+      lowest = std::min({lowest, c.k, c.l});
+      const packed_term& t = last_combined.terms[size_t(c.k)];
+      deferred_new_terms.push_back({t.with_dash_at(c.a), uint16_t(std::popcount(t.ones))});
+      number(c, t);
+    }
+  };
+  // The new terms' class pattern numbers, where the list's are known: the dash at a stands
+  // where the term had a 0 (digit 0) or already an "either" cell (digit 2), and digit a
+  // becomes 2.
+  const std::vector<uint32_t>& parents = last_combined.patterns;
+  if (!parents.empty() && first_row == 0) {
+    deferred_patterns.resize(all.size());
+    uint32_t* numbers = deferred_patterns.data();
+    make_all([&](const combination& c, const packed_term& t) {
+      *numbers++ = parents[size_t(c.k)] + (t.zeros >> c.a & 1) * 2 * powers_of_3[size_t(c.a)];
+    });
+  } else {
+    make_all([](const combination&, const packed_term&) {});
+  }
+  deferred_made_at_once = first_row == 0;
+}
+
 // The combinations of the last list combined, from the pass's first new term on, made at
 // once where none of them lists or shows progress: as make_combination_fast makes them one
 // by one where every one lies within the limits; else, where one passes a limit so that the
@@ -635,30 +707,23 @@ constexpr size_t most_combinations_kept = size_t(1) << 21;
   if (at >= all.size()) {
     if (all.empty()) return false;
     uint16_t* const marks = raw_row_for_write(12, 0);
-    deferred_new_terms.reserve(deferred_new_terms.size() + all.size());
     int32_t lowest = combinations_of_list::unpack(all.front()).k;
-    auto make_all = [&](auto number) {
+    if (first_row == 0 && deferred_new_terms.empty() && kept_new_terms.held &&
+        kept_new_terms.terms.size() == all.size()) {
+      // Made before from this list: only the marks are set again.
       for (const uint64_t packed : all) {
         const combination c = combinations_of_list::unpack(packed);
         marks[c.k] = marks[c.l] = 1;
         lowest = std::min({lowest, c.k, c.l});
-        const packed_term& t = last_combined.terms[size_t(c.k)];
-        deferred_new_terms.push_back({t.with_dash_at(c.a), uint16_t(std::popcount(t.ones))});
-        number(c, t);
       }
-    };
-    // The new terms' class pattern numbers, where the list's are known: the dash at a stands
-    // where the term had a 0 (digit 0) or already an "either" cell (digit 2), and digit a
-    // becomes 2.
-    const std::vector<uint32_t>& parents = last_combined.patterns;
-    if (!parents.empty() && first_row == 0) {
-      deferred_patterns.resize(all.size());
-      uint32_t* numbers = deferred_patterns.data();
-      make_all([&](const combination& c, const packed_term& t) {
-        *numbers++ = parents[size_t(c.k)] + (t.zeros >> c.a & 1) * 2 * powers_of_3[size_t(c.a)];
-      });
+      deferred_new_terms.swap(kept_new_terms.terms);
+      deferred_patterns.swap(kept_new_terms.patterns);
+      deferred_repeats.swap(kept_new_terms.repeats);
+      deferred_repeats_known = kept_new_terms.repeats_known;
+      kept_new_terms.held = false;
+      deferred_made_at_once = true;
     } else {
-      make_all([](const combination&, const packed_term&) {});
+      make_all_new_terms(first_row, marks, lowest);
     }
     made = int32_t(first_row + uint32_t(all.size()));
     raise_y_mark(12, uint32_t(last_combined.highest));
@@ -722,8 +787,7 @@ fast_outcome combine_pairs_fast(int32_t& made, bool listing, bool progress) {
       groups[g].push_back(k);
     }
   }
-  deferred_new_terms.clear();
-  deferred_patterns.clear();
+  forget_deferred_new_terms();
   new_terms_deferred = true;
   // Makes one combination; false when it overflows (the pass ends there).
   auto make = [&](const combination& c) {
@@ -740,6 +804,7 @@ fast_outcome combine_pairs_fast(int32_t& made, bool listing, bool progress) {
     return true;
   };
   if (!last_combined.matches(terms)) {
+    kept_new_terms.held = false;
     last_combined.inputs = -1;
     last_combined.made.clear();
     last_combined.highest = 0;
@@ -809,6 +874,38 @@ fast_outcome mark_duplicates_fast(int32_t made) {
   auto term = [deferred](int32_t d) -> const packed_term& {
     return deferred ? deferred_new_terms[size_t(d)].cells : packed[size_t(d)];
   };
+  // All the new terms of the last list, made at once: their repeats are found once, and a
+  // pass done again from the list marks them again. Every mark lies within the limits and
+  // the layout (tested above): the repeats are marked directly, and the extent of DB12
+  // widened once, to the first and the last.
+  const bool recording = deferred && deferred_made_at_once;
+  uint16_t* const marks = raw_row_for_write(12, 0);
+  if (recording && deferred_repeats_known) {
+    poll_quit_key();
+    for (const int32_t d : deferred_repeats) marks[d] = 1;
+    if (!deferred_repeats.empty()) {
+      note_nonzero(12, 0, uint32_t(deferred_repeats.front()));
+      note_nonzero(12, 0, uint32_t(deferred_repeats.back()));
+    }
+    raise_y_mark(12, uint32_t(made - 1));  // the first scan reads every mark
+    return fast_outcome::done;
+  }
+  deferred_repeats.clear();
+  int32_t first_repeat = -1, last_repeat = -1;
+  auto mark_repeat = [&](int32_t d) {
+    marks[d] = 1;
+    if (first_repeat < 0) first_repeat = d;
+    last_repeat = d;
+    if (recording) deferred_repeats.push_back(d);
+  };
+  auto marks_made = [&] {
+    if (first_repeat >= 0) {
+      note_nonzero(12, 0, uint32_t(first_repeat));
+      note_nonzero(12, 0, uint32_t(last_repeat));
+    }
+    raise_y_mark(12, uint32_t(made - 1));  // the first scan reads every mark
+    deferred_repeats_known = recording;
+  };
   // Up to 12 inputs and without dont_care cells, a term is told by its class pattern (its
   // "either" cells are all dashes): a bit per pattern number tells the repeats, in a set that
   // stays in the nearest cache, instead of a table of keys.
@@ -828,29 +925,18 @@ fast_outcome mark_duplicates_fast(int32_t made) {
         for (int32_t d = 0; d < made; ++d) numbers[size_t(d)] = class_pattern(term(d));
       }
       const std::vector<uint32_t>& patterns = numbered ? deferred_patterns : numbers;
-      // Every mark lies within the limits and the layout (tested above): the repeats are
-      // marked directly, and the extent of DB12 widened once to the first and the last.
-      uint16_t* const marks = raw_row_for_write(12, 0);
-      int32_t first_repeat = -1, last_repeat = -1;
       occasional_poll poll;
       for (int32_t d = 0; d < made; ++d) {
         poll();
         const uint32_t p = patterns[size_t(d)];
         const uint64_t bit = uint64_t(1) << (p % 64);
-        if (seen[p / 64] & bit) {
-          marks[d] = 1;
-          if (first_repeat < 0) first_repeat = d;
-          last_repeat = d;
-        } else {
+        if (seen[p / 64] & bit)
+          mark_repeat(d);
+        else
           seen[p / 64] |= bit;
-        }
       }
       for (const uint32_t p : patterns) seen[p / 64] = 0;
-      if (first_repeat >= 0) {
-        note_nonzero(12, 0, uint32_t(first_repeat));
-        note_nonzero(12, 0, uint32_t(last_repeat));
-      }
-      raise_y_mark(12, uint32_t(made - 1));  // the first scan reads every mark
+      marks_made();
       return fast_outcome::done;
     }
   }
@@ -891,7 +977,7 @@ fast_outcome mark_duplicates_fast(int32_t made) {
       seen.reset(static_cast<size_t>(end - first), false);
       for (int32_t d = first; d < end; ++d) {
         poll();
-        if (!seen.insert(key_of(term(d)), 0)) db12_put(d, 1);
+        if (!seen.insert(key_of(term(d)), 0)) mark_repeat(d);
       }
     }
   };
@@ -900,7 +986,7 @@ fast_outcome mark_duplicates_fast(int32_t made) {
     mark_repeats([](const packed_term& t) { return t.cell_key(); });
   else
     mark_repeats([](const packed_term& t) { return t.exact_key(); });
-  raise_y_mark(12, uint32_t(made - 1));  // the first scan reads every mark
+  marks_made();
   return fast_outcome::done;
 }
 

@@ -336,4 +336,46 @@ TEST(DeferredNewTerms, NextPassSeesTheListAsWrittenSince) {
   }
 }
 
+// A pass given up after its new terms (made at once) keeps them for the pass done again
+// from the same list; a pass from another list, even one with as many combinations (the
+// first list with input 0 turned over), makes its own.
+TEST(DeferredNewTerms, TermsKeptForAPassDoneAgainServeOnlyItsList) {
+  std::mt19937 rng(11);
+  std::vector<uint32_t> points(64);
+  for (uint32_t i = 0; i < 64; ++i) points[i] = i;
+  std::shuffle(points.begin(), points.end(), rng);
+  std::vector<std::vector<uint16_t>> first, turned;
+  for (size_t i = 0; i < 30; ++i) {
+    std::vector<uint16_t> t(6), u(6);
+    for (uint32_t m = 0; m < 6; ++m) t[m] = u[m] = uint16_t(points[i] >> m & 1);
+    u[0] = uint16_t(1 - u[0]);
+    first.push_back(t);
+    turned.push_back(u);
+  }
+  auto new_terms_of = [](int32_t made) {
+    std::vector<uint16_t> cells;
+    for (int32_t d = 0; d < made; ++d)
+      for (int32_t m = 0; m < count_in; ++m) cells.push_back(db04_get(uint32_t(m), uint32_t(d)));
+    return cells;
+  };
+  start_with_list(turned, 6);
+  int32_t want_made = 0;
+  ASSERT_TRUE(combine_pairs(want_made, false, false));
+  const std::vector<uint16_t> want = new_terms_of(want_made);
+
+  start_with_list(first, 6);
+  int32_t made = 0;
+  ASSERT_EQ(combine_pairs_fast(made, false, false), fast_outcome::done);
+  ASSERT_EQ(made, want_made);
+  begin_new_terms_of_pass();  // the pass given up: its new terms kept
+  load_list(turned, 6);
+  db12_clear();
+  made = 0;
+  ASSERT_EQ(combine_pairs_fast(made, false, false), fast_outcome::done);
+  write_deferred_new_terms();
+  EXPECT_EQ(made, want_made);
+  EXPECT_EQ(new_terms_of(made), want);
+  EXPECT_GT(want_made, 10);
+}
+
 }  // namespace
