@@ -132,7 +132,8 @@ struct packed_term {
 // made), while new_terms_deferred holds.
 struct new_term {
   packed_term cells;
-  uint16_t group;
+  // Its group, its number of 1s: a new term keeps the 1s of the term it was made from.
+  uint16_t group() const { return uint16_t(std::popcount(cells.ones)); }
 };
 std::vector<new_term> deferred_new_terms;
 bool new_terms_deferred = false;
@@ -290,7 +291,7 @@ fast_outcome make_combination_fast(const packed_term& k_cells, int32_t k, int32_
   raise_marks(4, row + 1, inputs);
   const packed_term cells = k_cells.with_dash_at(at);
   if (new_terms_deferred) {
-    deferred_new_terms.push_back({cells, ones});
+    deferred_new_terms.push_back({cells});
   } else {
     set_raw_word(10, row, ones);
     cells.unpack(raw_row_for_write(4, row));
@@ -333,7 +334,7 @@ void write_deferred_new_terms() {
   }
   note_tables_written(tables({4, 10}));
   for (uint32_t d = 0; d < rows; ++d) {
-    set_raw_word(10, d, deferred_new_terms[d].group);
+    set_raw_word(10, d, deferred_new_terms[d].group());
     deferred_new_terms[d].cells.unpack(raw_row_for_write(4, d));
   }
   if (rows > 0) {
@@ -663,7 +664,7 @@ void make_all_new_terms(uint32_t first_row, uint16_t* marks, int32_t& lowest) {
       marks[c.k] = marks[c.l] = 1;
       lowest = std::min({lowest, c.k, c.l});
       const packed_term& t = last_combined.terms[size_t(c.k)];
-      deferred_new_terms.push_back({t.with_dash_at(c.a), uint16_t(std::popcount(t.ones))});
+      deferred_new_terms.push_back({t.with_dash_at(c.a)});
       number(c, t);
     }
   };
@@ -1036,7 +1037,7 @@ fast_outcome make_next_list_fast(int32_t made) {
     next_list.terms.resize(unique);
     for (uint32_t d = 0; d < new_terms; ++d) {
       if (raw_word(12, d) != 0) continue;
-      set_raw_word(13, t, deferred_new_terms[d].group);
+      set_raw_word(13, t, deferred_new_terms[d].group());
       deferred_new_terms[d].cells.unpack(raw_row_for_write(1, t));
       next_list.terms[t] = deferred_new_terms[d].cells;
       ++t;
