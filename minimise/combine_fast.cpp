@@ -657,14 +657,20 @@ constexpr size_t most_combinations_kept = size_t(1) << 21;
 // first_row on, each of its two terms marked in DB12 (marks); lowest: the lowest term marked.
 void make_all_new_terms(uint32_t first_row, uint16_t* marks, int32_t& lowest) {
   const std::vector<uint64_t>& all = last_combined.made;
-  deferred_new_terms.reserve(deferred_new_terms.size() + all.size());
+  const size_t before = deferred_new_terms.size();
+  deferred_new_terms.resize(before + all.size());
+  // Read and written through pointers of their own: the stores of marks and terms would
+  // otherwise make the compiler fetch the lists' places again for every combination.
+  const packed_term* const list = last_combined.terms.data();
+  new_term* made = deferred_new_terms.data() + before;
+  int32_t low = lowest;
   auto make_all = [&](auto number) {
     for (const uint64_t packed : all) {
       const combination c = combinations_of_list::unpack(packed);
       marks[c.k] = marks[c.l] = 1;
-      lowest = std::min({lowest, c.k, c.l});
-      const packed_term& t = last_combined.terms[size_t(c.k)];
-      deferred_new_terms.push_back({t.with_dash_at(c.a)});
+      low = std::min({low, c.k, c.l});
+      const packed_term& t = list[size_t(c.k)];
+      (made++)->cells = t.with_dash_at(c.a);
       number(c, t);
     }
   };
@@ -675,12 +681,14 @@ void make_all_new_terms(uint32_t first_row, uint16_t* marks, int32_t& lowest) {
   if (!parents.empty() && first_row == 0) {
     deferred_patterns.resize(all.size());
     uint32_t* numbers = deferred_patterns.data();
+    const uint32_t* const of_list = parents.data();
     make_all([&](const combination& c, const packed_term& t) {
-      *numbers++ = parents[size_t(c.k)] + (t.zeros >> c.a & 1) * 2 * powers_of_3[size_t(c.a)];
+      *numbers++ = of_list[size_t(c.k)] + (t.zeros >> c.a & 1) * 2 * powers_of_3[size_t(c.a)];
     });
   } else {
     make_all([](const combination&, const packed_term&) {});
   }
+  lowest = low;
   deferred_made_at_once = first_row == 0;
 }
 
