@@ -799,8 +799,10 @@ fast_outcome combine_pairs_fast(int32_t& made, bool listing, bool progress) {
   forget_deferred_new_terms();
   new_terms_deferred = true;
   // Makes one combination; false when it overflows (the pass ends there).
+  // The list the combinations are made from: terms, until it is moved into last_combined.
+  const std::vector<packed_term>* list = &terms;
   auto make = [&](const combination& c) {
-    const packed_term& t = terms[size_t(c.k)];
+    const packed_term& t = (*list)[size_t(c.k)];
     const uint16_t ones = uint16_t(std::popcount(t.ones));
     if (make_combination_fast(t, c.k, c.l, c.a, ones, made, listing, progress) == fast_outcome::done) return true;
     // An index past its limit, or past the layout (only after an overflow): the accessors
@@ -826,11 +828,13 @@ fast_outcome combine_pairs_fast(int32_t& made, bool listing, bool progress) {
       return each_combination(terms, groups, make) ? fast_outcome::done : fast_outcome::overflowed;
     }
     last_combined.inputs = count_in;
-    last_combined.terms = terms;
+    // Moved, not copied: the next pass packs its own list into terms.
+    last_combined.terms.swap(terms);
+    list = &last_combined.terms;
     last_combined.patterns.clear();
     uint32_t dont_cares = 0;
-    for (const packed_term& t : terms) dont_cares |= t.dont_cares;
-    if (list_patterns_made && dont_cares == 0) last_combined.patterns = list_patterns;
+    for (const packed_term& t : last_combined.terms) dont_cares |= t.dont_cares;
+    if (list_patterns_made && dont_cares == 0) last_combined.patterns.swap(list_patterns);
   }
   if (fast_outcome outcome; !listing && !progress && make_all_at_once(made, outcome)) return outcome;
   occasional_poll poll;
