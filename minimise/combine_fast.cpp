@@ -798,9 +798,9 @@ fast_outcome combine_pairs_fast(int32_t& made, bool listing, bool progress) {
   }
   forget_deferred_new_terms();
   new_terms_deferred = true;
-  // Makes one combination; false when it overflows (the pass ends there).
   // The list the combinations are made from: terms, until it is moved into last_combined.
   const std::vector<packed_term>* list = &terms;
+  // Makes one combination; false when it overflows (the pass ends there).
   auto make = [&](const combination& c) {
     const packed_term& t = (*list)[size_t(c.k)];
     const uint16_t ones = uint16_t(std::popcount(t.ones));

@@ -42,6 +42,7 @@ fast_outcome select_vectors_fast(int32_t o, bool listing, bool open_analysis, in
           for (int32_t c = 0; c < count_in; ++c)
             if (table_cell(26, uint32_t(c), uint32_t(r)) == dash) return fast_outcome::not_taken;
   }
+  note_list_rewritten();
   for (int32_t r = 0; r <= last; ++r) {
     if (table_cell(27, uint32_t(o), uint32_t(r)) != 1) continue;
     auto cell = [r](int32_t c) { return table_cell(26, uint32_t(c), uint32_t(r)); };
@@ -49,7 +50,6 @@ fast_outcome select_vectors_fast(int32_t o, bool listing, bool open_analysis, in
       list_selected_vector(r, t, cell);
       list_taken_unchanged();
     }
-    note_list_rewritten();
     uint16_t* row = raw_row_for_write(1, uint32_t(t));
     uint16_t ones = 0;
     for (int32_t c = 0; c < count_in; ++c) {
