@@ -161,6 +161,15 @@ struct new_terms_of_list {
 };
 new_terms_of_list kept_new_terms;
 
+// The deferred new terms, their numbers and repeats traded with those kept for a pass done
+// again.
+void trade_with_kept_new_terms() {
+  kept_new_terms.terms.swap(deferred_new_terms);
+  kept_new_terms.patterns.swap(deferred_patterns);
+  kept_new_terms.repeats.swap(deferred_repeats);
+  std::swap(kept_new_terms.repeats_known, deferred_repeats_known);
+}
+
 void forget_deferred_new_terms() {
   deferred_new_terms.clear();
   deferred_patterns.clear();
@@ -315,10 +324,7 @@ void begin_new_terms_of_pass() {
   // Still held at the start of a pass, all the new terms of the last list: its pass was
   // given up after making them.
   if (deferred_made_at_once) {
-    kept_new_terms.terms.swap(deferred_new_terms);
-    kept_new_terms.patterns.swap(deferred_patterns);
-    kept_new_terms.repeats.swap(deferred_repeats);
-    kept_new_terms.repeats_known = deferred_repeats_known;
+    trade_with_kept_new_terms();
     kept_new_terms.held = true;
   }
   stop_deferring_new_terms();
@@ -725,10 +731,7 @@ void make_all_new_terms(uint32_t first_row, uint16_t* marks, int32_t& lowest) {
         marks[c.k] = marks[c.l] = 1;
         lowest = std::min({lowest, c.k, c.l});
       }
-      deferred_new_terms.swap(kept_new_terms.terms);
-      deferred_patterns.swap(kept_new_terms.patterns);
-      deferred_repeats.swap(kept_new_terms.repeats);
-      deferred_repeats_known = kept_new_terms.repeats_known;
+      trade_with_kept_new_terms();
       kept_new_terms.held = false;
       deferred_made_at_once = true;
     } else {
