@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <random>
 #include <vector>
 
@@ -41,12 +42,12 @@ void load_terms() {
   load_list(terms, 4);
 }
 
-// A fresh store with room for lists of up to 200 terms of 16 inputs, their primes and their
-// new terms, holding this list as the working list of a pass about to begin.
-void start_with_list(const std::vector<std::vector<uint16_t>>& list, int32_t inputs) {
+// A fresh store with room for lists of up to `room` terms of 16 inputs, their primes and
+// their new terms, holding this list as the working list of a pass about to begin.
+void start_with_list(const std::vector<std::vector<uint16_t>>& list, int32_t inputs, uint32_t room = 200) {
   fresh_store();
   limit_x[1] = limit_x[2] = limit_x[4] = 16;
-  limit_y[1] = limit_y[2] = limit_y[13] = 200;
+  limit_y[1] = limit_y[2] = limit_y[13] = room;
   limit_y[4] = limit_y[10] = limit_y[12] = 20000;
   compute_layout();
   load_list(list, inputs);
@@ -180,6 +181,68 @@ TEST(DeferredNewTerms, ATermWithManyPartnersTakesThemInTheStraightforwardOrder) 
   EXPECT_EQ(got[1], got[0]);
 }
 
+// What a whole pass leaves: the repeat marks of its new terms, the next list and the primes
+// (with the number of new terms and of repeats), and the marks of every table.
+struct whole_pass {
+  int32_t made = 0, repeats = 0;
+  std::vector<uint16_t> got;
+  std::vector<uint32_t> marks;
+};
+
+// The pass of the working list in the store, in its fast steps or its straightforward ones.
+whole_pass whole_pass_in_store(bool fast) {
+  whole_pass p;
+  if (fast) {
+    EXPECT_EQ(combine_pairs_fast(p.made, false, false), fast_outcome::done);
+    EXPECT_EQ(carry_over_fast(), fast_outcome::done);
+    db12_clear();
+    EXPECT_EQ(mark_duplicates_fast(p.made), fast_outcome::done);
+  } else {
+    EXPECT_TRUE(combine_pairs(p.made, false, false));
+    EXPECT_TRUE(carry_over());
+    db12_clear();
+    EXPECT_TRUE(mark_duplicates(p.made));
+  }
+  for (int32_t d = 0; d < p.made; ++d) {
+    p.got.push_back(db12_get(uint32_t(d)));
+    p.repeats += db12_get(uint32_t(d));
+  }
+  if (fast)
+    EXPECT_EQ(make_next_list_fast(p.made), fast_outcome::done);
+  else
+    EXPECT_TRUE(make_next_list(p.made));
+  for (int32_t t = 0; t < term_count; ++t) {
+    for (int32_t m = 0; m < count_in; ++m) p.got.push_back(db01_get(uint32_t(m), uint32_t(t)));
+    p.got.push_back(db13_get(uint32_t(t)));
+  }
+  for (int32_t q = 0; q < prime_count; ++q)
+    for (int32_t m = 0; m < count_in; ++m) p.got.push_back(db02_get(uint32_t(m), uint32_t(q)));
+  p.marks.assign(y_used, y_used + table_count);
+  stop_deferring_new_terms();
+  return p;
+}
+
+whole_pass pass_from(const std::vector<std::vector<uint16_t>>& list, int32_t inputs, bool fast, uint32_t room = 200) {
+  start_with_list(list, inputs, room);
+  return whole_pass_in_store(fast);
+}
+
+// The terms of `inputs` inputs with one dash, in groups: each cube of two dashes is made
+// twice from them, once from each pair of its halves.
+std::vector<std::vector<uint16_t>> one_dash_terms(int32_t inputs) {
+  std::vector<std::vector<uint16_t>> list;
+  for (int32_t ones = 0; ones < inputs; ++ones)
+    for (uint32_t point = 0; point < (1u << inputs); ++point)
+      for (int32_t at = 0; at < inputs; ++at) {
+        if (point >> at & 1 || std::popcount(point) != ones) continue;
+        std::vector<uint16_t> t(static_cast<size_t>(inputs));
+        for (int32_t m = 0; m < inputs; ++m) t[size_t(m)] = uint16_t(point >> m & 1);
+        t[size_t(at)] = dash;
+        list.push_back(t);
+      }
+  return list;
+}
+
 TEST(DeferredNewTerms, NextListFromMemoryEqualsTheStraightforwardOne) {
   std::vector<uint16_t> lists[2];
   for (int fast = 0; fast < 2; ++fast) {
@@ -238,42 +301,71 @@ TEST(DeferredNewTerms, PassOfAnyWidthEqualsTheStraightforwardOne) {
     std::sort(list.begin(), list.end(), [](const auto& x, const auto& y) {
       return std::count(x.begin(), x.end(), uint16_t(1)) < std::count(y.begin(), y.end(), uint16_t(1));
     });
-    std::vector<uint16_t> got[2];
-    std::vector<uint32_t> marks[2];
-    int32_t made[2] = {0, 0}, repeats = 0;
-    for (int fast = 0; fast < 2; ++fast) {
-      start_with_list(list, inputs);
-      if (fast) {
-        ASSERT_EQ(combine_pairs_fast(made[fast], false, false), fast_outcome::done) << inputs;
-        ASSERT_EQ(carry_over_fast(), fast_outcome::done) << inputs;
-        db12_clear();
-        ASSERT_EQ(mark_duplicates_fast(made[fast]), fast_outcome::done) << inputs;
-        for (int32_t d = 0; d < made[fast]; ++d) got[fast].push_back(db12_get(uint32_t(d)));
-        ASSERT_EQ(make_next_list_fast(made[fast]), fast_outcome::done) << inputs;
-      } else {
-        ASSERT_TRUE(combine_pairs(made[fast], false, false)) << inputs;
-        ASSERT_TRUE(carry_over()) << inputs;
-        db12_clear();
-        ASSERT_TRUE(mark_duplicates(made[fast])) << inputs;
-        for (int32_t d = 0; d < made[fast]; ++d) got[fast].push_back(db12_get(uint32_t(d)));
-        for (int32_t d = 0; d < made[fast]; ++d) repeats += db12_get(uint32_t(d));
-        ASSERT_TRUE(make_next_list(made[fast])) << inputs;
-      }
-      for (int32_t t = 0; t < term_count; ++t) {
-        for (int32_t m = 0; m < count_in; ++m) got[fast].push_back(db01_get(uint32_t(m), uint32_t(t)));
-        got[fast].push_back(db13_get(uint32_t(t)));
-      }
-      for (int32_t p = 0; p < prime_count; ++p)
-        for (int32_t m = 0; m < count_in; ++m) got[fast].push_back(db02_get(uint32_t(m), uint32_t(p)));
-      marks[fast].assign(y_used, y_used + table_count);
-    }
-    EXPECT_EQ(made[1], made[0]) << inputs;
-    EXPECT_EQ(got[1], got[0]) << inputs;
-    EXPECT_EQ(marks[1], marks[0]) << inputs;
+    const whole_pass slow = pass_from(list, inputs, false), quick = pass_from(list, inputs, true);
+    EXPECT_EQ(quick.made, slow.made) << inputs;
+    EXPECT_EQ(quick.got, slow.got) << inputs;
+    EXPECT_EQ(quick.marks, slow.marks) << inputs;
     // Each square makes its cube twice (and the lone terms may meet some too).
-    EXPECT_GE(made[0], 24) << inputs;
-    EXPECT_GE(repeats, 12) << inputs;
+    EXPECT_GE(slow.made, 24) << inputs;
+    EXPECT_GE(slow.repeats, 12) << inputs;
   }
+}
+
+// Passes of many repeats one after another, each list a part of the one before: each finds
+// its own repeats, none of those of the pass before (whose storage it takes over).
+TEST(DeferredNewTerms, EachPassFindsOnlyItsOwnRepeats) {
+  std::mt19937 rng(3);
+  std::vector<std::vector<uint16_t>> list = one_dash_terms(7);
+  ASSERT_EQ(list.size(), 448u);
+  int32_t largest = 0;
+  while (list.size() > 40) {
+    const whole_pass slow = pass_from(list, 7, false, 2000), quick = pass_from(list, 7, true, 2000);
+    EXPECT_EQ(quick.made, slow.made) << list.size();
+    EXPECT_EQ(quick.got, slow.got) << list.size();
+    EXPECT_EQ(quick.marks, slow.marks) << list.size();
+    largest = std::max(largest, slow.repeats);
+    // A part of the list, in the same order.
+    std::vector<std::vector<uint16_t>> part;
+    for (const auto& t : list)
+      if (rng() % 5 != 0) part.push_back(t);
+    list = part;
+  }
+  EXPECT_EQ(largest, 672);  // all 448: every cube of two dashes made twice
+}
+
+// A pass given up after its combining is done again from the same list after the restart:
+// it takes back what the first time made, and leaves what the straightforward pass leaves.
+TEST(DeferredNewTerms, PassDoneAgainFromItsListEqualsTheStraightforwardOne) {
+  std::mt19937 rng(8);
+  std::vector<std::vector<uint16_t>> list;
+  for (const auto& t : one_dash_terms(6))
+    if (rng() % 3 != 0) list.push_back(t);
+  const whole_pass slow = pass_from(list, 6, false, 2000);
+  start_with_list(list, 6, 2000);
+  int32_t made = 0;
+  ASSERT_EQ(combine_pairs_fast(made, false, false), fast_outcome::done);
+  ASSERT_EQ(made, slow.made);
+  // The restart: the attempt starts again, the list put back.
+  begin_new_terms_of_pass();
+  start_with_list(list, 6, 2000);
+  const whole_pass again = whole_pass_in_store(true);
+  EXPECT_EQ(again.got, slow.got);
+  EXPECT_EQ(again.marks, slow.marks);
+  EXPECT_GT(slow.repeats, 20);
+
+  // Another list combined after it (one with a dont_care cell), and its pass done again: it
+  // takes nothing kept for the first list.
+  std::vector<std::vector<uint16_t>> other = list;
+  other.back()[0] = dont_care;
+  const whole_pass slow_other = pass_from(other, 6, false, 2000);
+  start_with_list(other, 6, 2000);
+  made = 0;
+  ASSERT_EQ(combine_pairs_fast(made, false, false), fast_outcome::done);
+  begin_new_terms_of_pass();
+  start_with_list(other, 6, 2000);
+  const whole_pass other_again = whole_pass_in_store(true);
+  EXPECT_EQ(other_again.got, slow_other.got);
+  EXPECT_EQ(other_again.marks, slow_other.marks);
 }
 
 // The fast next-list step keeps the list it writes for the next pass; a write to the list
