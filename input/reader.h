@@ -10,11 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-/// Cell values shared by the truth table and every term table. A dash is either value (an
-/// eliminated input, "c" in the file, "x" under open analysis); dont_care is "x" under cube
-/// analysis. Listings print them with "%1x" as d and e.
-inline constexpr int dash = 13;
-inline constexpr int dont_care = 14;
+#include "common/cell_values.h"
 
 inline constexpr int name_slots = 200;
 inline constexpr int name_size = 20;  // 19 characters and the terminating NUL

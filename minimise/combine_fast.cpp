@@ -28,41 +28,28 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "common/keyboard.h"
 #include "minimise/combine_steps.h"
+#include "store/cell_bits.h"
 #include "store/raw.h"
 
 namespace {
 
-// Rows of 4 to 16 cells are read and written as two vectors of eight cells (of four, below
-// eight), which overlap where a row is not 4, 8 or 16 cells long: a call of memcpy for each
-// row of some ten cells costs more than the row. Only the row's own cells are read or written.
-#if defined(__SSE2__)
-inline __m128i load_cells(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-inline void store_cells(uint16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-
-// Four cells as one vector (in its low half) and back.
-inline __m128i load_four_cells(const uint16_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
-inline void store_four_cells(uint16_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
-#endif
-
-// Cells [0, n) of from copied to to.
+// Cells [0, n) of from copied to to, as vectors (store/cell_bits.h): a call of memcpy for each
+// row of some ten cells costs more than the row.
 JOL_KEEP_LOOPS inline void copy_cells(uint16_t* to, const uint16_t* from, int32_t n) {
 #if defined(__SSE2__)
+  using namespace cell_bits;
   if (n >= 8 && n <= 16) {
-    const __m128i head = load_cells(from), tail = load_cells(from + n - 8);
-    store_cells(to, head);
-    store_cells(to + n - 8, tail);
+    const __m128i head = load_eight(from), tail = load_eight(from + n - 8);
+    store_eight(to, head);
+    store_eight(to + n - 8, tail);
     return;
   }
   if (n >= 4 && n < 8) {
-    const __m128i head = load_four_cells(from), tail = load_four_cells(from + n - 4);
-    store_four_cells(to, head);
-    store_four_cells(to + n - 4, tail);
+    const __m128i head = load_four(from), tail = load_four(from + n - 4);
+    store_four(to, head);
+    store_four(to + n - 4, tail);
     return;
   }
 #endif
@@ -86,46 +73,10 @@ struct packed_term {
   // The same in one word, as the cells' two bits each (cell() reads them): every input
   // holds exactly one of the four values, so equal keys are equal terms.
   uint32_t cell_key() const { return uint32_t(ones | dont_cares) << 16 | uint16_t(dashes | dont_cares); }
-  // The cell of input m (every input holds one of the four values): 1 for "1 or dont_care"
-  // plus 13 for "either" makes 0, 1, dash (13) and dont_care (14).
-  static_assert(dash == 13 && dont_care == 14);
-  uint16_t cell(int32_t m) const {
-    return uint16_t((uint32_t(ones | dont_cares) >> m & 1) + 13 * (uint32_t(dashes | dont_cares) >> m & 1));
-  }
+  // The cell of input m (every input holds one of the four values).
+  uint16_t cell(int32_t m) const { return cell_bits::value(ones | dont_cares, dashes | dont_cares, m); }
   // Writes the cells of the term's count_in inputs (at most 16) to row.
-  JOL_KEEP_LOOPS void unpack(uint16_t* row) const {
-    const int32_t n = count_in;
-#if defined(__SSE2__)
-    if (n >= 8) {
-      const __m128i high = _mm_set1_epi16(short(ones | dont_cares)), either = _mm_set1_epi16(short(dashes | dont_cares));
-      // The cells of inputs first .. first + 7.
-      auto eight_cells = [&](int32_t first) {
-        const __m128i bits = _mm_sll_epi16(_mm_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128), _mm_cvtsi32_si128(first));
-        const __m128i is_high = _mm_cmpeq_epi16(_mm_and_si128(high, bits), bits);
-        const __m128i is_either = _mm_cmpeq_epi16(_mm_and_si128(either, bits), bits);
-        return _mm_add_epi16(_mm_and_si128(is_high, _mm_set1_epi16(1)), _mm_and_si128(is_either, _mm_set1_epi16(13)));
-      };
-      store_cells(row, eight_cells(0));
-      store_cells(row + n - 8, eight_cells(n - 8));
-      return;
-    }
-    if (n >= 4) {
-      // Inputs 0 .. 3 in the low half, n - 4 .. n - 1 in the high half.
-      const __m128i high = _mm_set1_epi16(short(ones | dont_cares)), either = _mm_set1_epi16(short(dashes | dont_cares));
-      const __m128i bits = _mm_unpacklo_epi64(
-          _mm_setr_epi16(1, 2, 4, 8, 0, 0, 0, 0),
-          _mm_sll_epi16(_mm_setr_epi16(1, 2, 4, 8, 0, 0, 0, 0), _mm_cvtsi32_si128(n - 4)));
-      const __m128i is_high = _mm_cmpeq_epi16(_mm_and_si128(high, bits), bits);
-      const __m128i is_either = _mm_cmpeq_epi16(_mm_and_si128(either, bits), bits);
-      const __m128i value =
-          _mm_add_epi16(_mm_and_si128(is_high, _mm_set1_epi16(1)), _mm_and_si128(is_either, _mm_set1_epi16(13)));
-      store_four_cells(row, value);
-      store_four_cells(row + n - 4, _mm_unpackhi_epi64(value, value));
-      return;
-    }
-#endif
-    for (int32_t m = 0; m < n; ++m) row[m] = cell(m);
-  }
+  void unpack(uint16_t* row) const { cell_bits::write_row(row, count_in, ones | dont_cares, dashes | dont_cares); }
 };
 
 // The new terms of the pass under way that are not written to DB04 and DB10 (in the order
@@ -177,23 +128,6 @@ void forget_deferred_new_terms() {
   deferred_repeats.clear();
 }
 
-#if defined(__SSE2__)
-// Bit m set where cell m of a row of n cells (8 to 16) equals v, given the row's first eight
-// cells (head) and its last eight (tail).
-inline uint32_t cells_equal(__m128i head, __m128i tail, int32_t n, uint16_t v) {
-  const __m128i value = _mm_set1_epi16(short(v));
-  const uint32_t both =
-      uint32_t(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(head, value), _mm_cmpeq_epi16(tail, value))));
-  return (both & 0xFF) | (both >> 8) << (n - 8);
-}
-// The same for a row of n cells (4 to 7), given its first four and its last four in one vector.
-inline uint32_t four_and_four_equal(__m128i cells, int32_t n, uint16_t v) {
-  const uint32_t both = uint32_t(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(cells, _mm_set1_epi16(short(v))),
-                                                                   _mm_setzero_si128())));
-  return (both & 0xF) | (both >> 4 & 0xF) << (n - 4);
-}
-#endif
-
 // Packs rows [0, rows) of a term table; false when a cell holds no term value.
 bool pack_rows(int table, int32_t rows, std::vector<packed_term>& out) {
   if (count_in > 16) return false;
@@ -201,36 +135,9 @@ bool pack_rows(int table, int32_t rows, std::vector<packed_term>& out) {
   uint32_t strange = 0;
   const uint32_t inputs = (1u << count_in) - 1;
   for (int32_t r = 0; r < rows; ++r) {
-    const uint16_t* row = raw_row(table, uint32_t(r));
-    uint32_t ones = 0, zeros = 0, dashes = 0, dont_cares = 0;
-#if defined(__SSE2__)
-    if (count_in >= 8) {
-      // The row's first eight cells and its last eight, compared with each value.
-      const __m128i head = load_cells(row), tail = load_cells(row + count_in - 8);
-      ones = cells_equal(head, tail, count_in, 1);
-      zeros = cells_equal(head, tail, count_in, 0);
-      dashes = cells_equal(head, tail, count_in, dash);
-      dont_cares = cells_equal(head, tail, count_in, dont_care);
-    } else if (count_in >= 4) {
-      // Its first four cells and its last four, in one vector.
-      const __m128i both = _mm_unpacklo_epi64(load_four_cells(row), load_four_cells(row + count_in - 4));
-      ones = four_and_four_equal(both, count_in, 1);
-      zeros = four_and_four_equal(both, count_in, 0);
-      dashes = four_and_four_equal(both, count_in, dash);
-      dont_cares = four_and_four_equal(both, count_in, dont_care);
-    } else
-#endif
-    {
-      for (int32_t m = 0; m < count_in; ++m) {
-        uint32_t v = row[m];
-        ones |= uint32_t(v == 1) << m;
-        zeros |= uint32_t(v == 0) << m;
-        dashes |= uint32_t(v == dash) << m;
-        dont_cares |= uint32_t(v == dont_care) << m;
-      }
-    }
-    strange |= (ones | zeros | dashes | dont_cares) ^ inputs;
-    out[size_t(r)] = {uint16_t(ones), uint16_t(zeros), uint16_t(dashes), uint16_t(dont_cares)};
+    const cell_bits::masks k = cell_bits::of_row(raw_row(table, uint32_t(r)), count_in);
+    strange |= (k.ones | k.zeros | k.dashes | k.dont_cares) ^ inputs;
+    out[size_t(r)] = {uint16_t(k.ones), uint16_t(k.zeros), uint16_t(k.dashes), uint16_t(k.dont_cares)};
   }
   return strange == 0;
 }

@@ -386,7 +386,8 @@ TEST(DeferredNewTerms, NextPassSeesTheListAsWrittenSince) {
   };
   auto trade_by_put_back = [] {
     table_region r = copy_region(1, uint32_t(term_count), uint32_t(count_in));
-    for (uint32_t m = 0; m < uint32_t(count_in); ++m) std::swap(r.words[m], r.words[size_t(count_in) + m]);
+    const size_t row_words = r.as_bits ? 2 : size_t(count_in);  // a list of terms is kept as bits
+    for (size_t w = 0; w < row_words; ++w) std::swap(r.words[w], r.words[row_words + w]);
     ASSERT_TRUE(put_back(r));
   };
   for (int way = 0; way < 2; ++way) {

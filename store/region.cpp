@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "store/cell_bits.h"
 #include "store/raw.h"
 
 namespace {
@@ -38,6 +39,25 @@ word_runs runs_of(int t, uint32_t rows, uint32_t columns) {
   return {base, rows, columns, layout_row_words[t]};
 }
 
+// The rows of the part as bits, where every cell holds a term value: false (words left
+// empty) at the first that does not.
+bool copy_as_bits(const word_runs& runs, std::vector<uint16_t>& words) {
+  const int32_t n = int32_t(runs.length);
+  words.resize(runs.count * 2);
+  uint16_t* to = words.data();
+  const uint16_t* from = runs.first;
+  for (size_t r = 0; r < runs.count; ++r, from += runs.stride, to += 2) {
+    const cell_bits::masks k = cell_bits::of_row(from, n);
+    if (!k.all_term_values(n)) {
+      words.clear();
+      return false;
+    }
+    to[0] = uint16_t(k.ones | k.dont_cares);
+    to[1] = uint16_t(k.dashes | k.dont_cares);
+  }
+  return true;
+}
+
 }  // namespace
 
 table_region copy_region(int t, uint32_t rows, uint32_t columns, std::vector<uint16_t>&& storage) {
@@ -48,6 +68,10 @@ table_region copy_region(int t, uint32_t rows, uint32_t columns, std::vector<uin
   const size_t words = size_t(rows) * columns;
   if (words == 0) return region;
   const word_runs runs = runs_of(t, rows, columns);
+  if (is_two_dimensional(t) && !stored_by_columns(t) && columns <= 16 && copy_as_bits(runs, region.words)) {
+    region.as_bits = true;
+    return region;
+  }
   const uint16_t* from = runs.first;
   if (runs.adjacent()) {
     region.words.assign(from, from + words);
@@ -63,11 +87,17 @@ table_region copy_region(int t, uint32_t rows, uint32_t columns, std::vector<uin
 bool put_back(const table_region& region) {
   const int t = region.table;
   note_list_rewritten();
-  if (region.words.size() != size_t(region.rows) * region.columns || !within_limits(t, region.rows, region.columns))
-    return false;
+  const size_t words = region.as_bits ? size_t(region.rows) * 2 : size_t(region.rows) * region.columns;
+  if (region.words.size() != words || !within_limits(t, region.rows, region.columns)) return false;
   if (region.words.empty()) return true;
   const uint16_t* from = region.words.data();
   const word_runs runs = runs_of(t, region.rows, region.columns);
+  if (region.as_bits) {
+    uint16_t* to = runs.first;
+    for (size_t r = 0; r < runs.count; ++r, to += runs.stride, from += 2)
+      cell_bits::write_row(to, int32_t(runs.length), from[0], from[1]);
+    return true;
+  }
   if (runs.adjacent()) {
     std::memcpy(runs.first, from, region.words.size() * 2);
     return true;

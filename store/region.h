@@ -7,12 +7,18 @@ struct table_region {
   int table = 0;
   uint32_t rows = 0;     // rows 0 .. rows - 1 (the elements of a one-dimensional table)
   uint32_t columns = 0;  // columns 0 .. columns - 1 (1 for a one-dimensional table)
+  // The elements, row after row (column after column in a table stored so); or, as_bits,
+  // each row's cells as two words of bits (store/cell_bits.h: "high", then "either").
   std::vector<uint16_t> words;
+  bool as_bits = false;
 };
 
 /// The elements of rows 0 .. rows - 1 and columns 0 .. columns - 1 of word table t (or of a
 /// one-dimensional word table with columns 1), as the layout in force holds them; storage is
-/// memory to hold them in (its contents are dropped).
+/// memory to hold them in (its contents are dropped). A part of a table stored by rows, of
+/// at most 16 columns, whose every cell holds a term value (0, 1, dash or dont_care) is kept
+/// as bits: a copy of a list of terms takes two words a row instead of one a cell (fresh
+/// memory costs a fault per page).
 table_region copy_region(int t, uint32_t rows, uint32_t columns = 1, std::vector<uint16_t>&& storage = {});
 
 /// Writes the copy into the layout in force, the marks left alone. False (nothing written)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "input/reader.h"
 #include "store/access.h"
 #include "store/layout.h"
 #include "store/raw.h"
@@ -49,6 +50,37 @@ TEST(TableRegion, APartCopiedOutComesBackIntoAGrownLayout) {
     for (uint32_t r = 0; r <= rows; ++r)
       for (uint32_t c = 0; c <= columns; ++c) ASSERT_EQ(k.get(c, r), 0) << "column " << c << " row " << r;
   }
+}
+
+// A part of a list of terms (every cell 0, 1, dash or dont_care) is kept as bits, two words a
+// row, at every width up to 16 columns, and comes back cell for cell into a grown layout; a
+// part with one cell of another value, or of more than 16 columns, is kept as it is.
+TEST(TableRegion, APartOfTermsIsKeptAsBitsAndComesBackAsItWas) {
+  const uint16_t values[] = {0, 1, dash, dont_care};
+  for (uint32_t columns = 1; columns <= 17; ++columns)
+    for (const bool stray : {false, true}) {
+      SCOPED_TRACE(testing::Message() << columns << " columns" << (stray ? ", a stray value" : ""));
+      fresh_store();
+      limit_x[1] = 20;
+      compute_layout();
+      const uint32_t rows = 45;
+      auto value = [&](uint32_t c, uint32_t r) {
+        return stray && c == columns - 1 && r == 40 ? uint16_t(2) : values[(7 * c + 3 * r + c * r) % 4];
+      };
+      for (uint32_t r = 0; r <= rows; ++r)
+        for (uint32_t c = 0; c <= columns; ++c) db01_put(c, r, value(c, r));
+      table_region part = copy_region(1, rows, columns);
+      const bool bits = !stray && columns <= 16;
+      ASSERT_EQ(part.as_bits, bits);
+      ASSERT_EQ(part.words.size(), bits ? size_t(rows) * 2 : size_t(rows) * columns);
+      reset_marks();
+      limit_y[1] = 4 * limit_y[1] + 3;
+      compute_layout();
+      ASSERT_TRUE(put_back(part));
+      for (uint32_t r = 0; r <= rows + 1; ++r)
+        for (uint32_t c = 0; c <= columns + 1; ++c)
+          ASSERT_EQ(db01_get(c, r), r < rows && c < columns ? value(c, r) : 0) << "column " << c << " row " << r;
+    }
 }
 
 // The direct forms of the truth table read and write it where its accessors do.
