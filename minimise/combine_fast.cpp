@@ -101,27 +101,13 @@ std::vector<int32_t> deferred_repeats;
 
 // The new terms made at once follow from the list alone. A pass given up after them (a later
 // step of it outgrew a table) is done again from the same list after the restart: the new
-// terms it made, and the repeats found among them, are kept for it from the start of the
-// next pass, and taken back instead of made again, until another list is combined.
-struct new_terms_of_list {
-  bool held = false;
-  std::vector<new_term> terms;
-  std::vector<uint32_t> patterns;
-  bool repeats_known = false;
-  std::vector<int32_t> repeats;
-};
-new_terms_of_list kept_new_terms;
-
-// The deferred new terms, their numbers and repeats traded with those kept for a pass done
-// again.
-void trade_with_kept_new_terms() {
-  kept_new_terms.terms.swap(deferred_new_terms);
-  kept_new_terms.patterns.swap(deferred_patterns);
-  kept_new_terms.repeats.swap(deferred_repeats);
-  std::swap(kept_new_terms.repeats_known, deferred_repeats_known);
-}
+// terms it made, their numbers and the repeats found among them stay where they are, held
+// for it from the start of the next pass, and are taken back instead of made again. Anything
+// else that makes new terms forgets them first.
+bool new_terms_held = false;
 
 void forget_deferred_new_terms() {
+  new_terms_held = false;
   deferred_new_terms.clear();
   deferred_patterns.clear();
   deferred_made_at_once = deferred_repeats_known = false;
@@ -228,11 +214,13 @@ void stop_deferring_new_terms() {
 }
 
 void begin_new_terms_of_pass() {
-  // Still held at the start of a pass, all the new terms of the last list: its pass was
+  // Still there at the start of a pass, all the new terms of the last list: its pass was
   // given up after making them.
   if (deferred_made_at_once) {
-    trade_with_kept_new_terms();
-    kept_new_terms.held = true;
+    new_terms_held = true;
+    deferred_made_at_once = false;
+    new_terms_deferred = false;
+    return;
   }
   stop_deferring_new_terms();
 }
@@ -630,18 +618,17 @@ void make_all_new_terms(uint32_t first_row, uint16_t* marks, int32_t& lowest) {
     if (all.empty()) return false;
     uint16_t* const marks = raw_row_for_write(12, 0);
     int32_t lowest = combinations_of_list::unpack(all.front()).k;
-    if (first_row == 0 && deferred_new_terms.empty() && kept_new_terms.held &&
-        kept_new_terms.terms.size() == all.size()) {
+    if (new_terms_held && first_row == 0 && deferred_new_terms.size() == all.size()) {
       // Made before from this list: only the marks are set again.
       for (const uint64_t packed : all) {
         const combination c = combinations_of_list::unpack(packed);
         marks[c.k] = marks[c.l] = 1;
         lowest = std::min({lowest, c.k, c.l});
       }
-      trade_with_kept_new_terms();
-      kept_new_terms.held = false;
+      new_terms_held = false;
       deferred_made_at_once = true;
     } else {
+      if (new_terms_held) forget_deferred_new_terms();
       make_all_new_terms(first_row, marks, lowest);
     }
     made = int32_t(first_row + uint32_t(all.size()));
@@ -706,7 +693,7 @@ fast_outcome combine_pairs_fast(int32_t& made, bool listing, bool progress) {
       groups[g].push_back(k);
     }
   }
-  forget_deferred_new_terms();
+  if (!new_terms_held) forget_deferred_new_terms();
   new_terms_deferred = true;
   // The list the combinations are made from: terms, until it is moved into last_combined.
   const std::vector<packed_term>* list = &terms;
@@ -725,7 +712,7 @@ fast_outcome combine_pairs_fast(int32_t& made, bool listing, bool progress) {
     return true;
   };
   if (!last_combined.matches(terms)) {
-    kept_new_terms.held = false;
+    forget_deferred_new_terms();  // and those held for the last list
     last_combined.inputs = -1;
     last_combined.made.clear();
     last_combined.highest = 0;
@@ -747,6 +734,7 @@ fast_outcome combine_pairs_fast(int32_t& made, bool listing, bool progress) {
     if (list_patterns_made && dont_cares == 0) last_combined.patterns.swap(list_patterns);
   }
   if (fast_outcome outcome; !listing && !progress && make_all_at_once(made, outcome)) return outcome;
+  if (new_terms_held) forget_deferred_new_terms();  // made one by one below
   occasional_poll poll;
   for (const uint64_t c : last_combined.made) {
     poll();

@@ -30,8 +30,8 @@ bool make_combination(int32_t k, int32_t l, int32_t at, uint16_t ones, int32_t& 
 void write_deferred_new_terms();
 void stop_deferring_new_terms();
 /// The start of a pass: the new terms still kept from the pass before are forgotten, but
-/// kept aside where they are all those of the last list combined (that pass was given up
-/// after making them, and is done again from the same list after the restart).
+/// held where they are all those of the last list combined (that pass was given up after
+/// making them, and is done again from the same list after the restart).
 void begin_new_terms_of_pass();
 /// Carry-over step: the terms that merged with nothing are appended to the primes.
 bool carry_over();
