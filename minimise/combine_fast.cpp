@@ -846,7 +846,11 @@ fast_outcome mark_duplicates_fast(int32_t made) {
         else
           seen[p / 64] |= bit;
       }
-      for (const uint32_t p : patterns) seen[p / 64] = 0;
+      // Cleared again: word by word where there are fewer new terms than words of bits.
+      if (size_t(made) < words)
+        for (const uint32_t p : patterns) seen[p / 64] = 0;
+      else
+        std::fill(seen.begin(), seen.begin() + ptrdiff_t(words), 0);
       marks_made();
       return fast_outcome::done;
     }
