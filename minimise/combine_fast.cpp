@@ -32,6 +32,7 @@
 #include "minimise/combine_steps.h"
 #include "store/cell_bits.h"
 #include "store/raw.h"
+#include "store/region.h"
 
 namespace {
 
@@ -263,6 +264,18 @@ struct written_list {
   }
 };
 written_list next_list;
+
+// A copy of the working list kept for a later attempt (store/region.h) is made from the
+// packed list, where it holds what DB01 holds, instead of reading the rows again.
+bool list_as_bits(int t, uint32_t rows, uint32_t columns, uint16_t* words) {
+  if (t != 1 || columns != uint32_t(count_in) || !next_list.holds(int32_t(rows))) return false;
+  for (const packed_term& p : next_list.terms) {
+    *words++ = uint16_t(p.ones | p.dont_cares);
+    *words++ = uint16_t(p.dashes | p.dont_cares);
+  }
+  return true;
+}
+const bool list_source_set = (set_row_bits_source(list_as_bits), true);
 
 // One combination of a pass: term k with its partner l, which has a 1 at input a.
 struct combination {

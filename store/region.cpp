@@ -58,7 +58,11 @@ bool copy_as_bits(const word_runs& runs, std::vector<uint16_t>& words) {
   return true;
 }
 
+row_bits_source bits_source = nullptr;
+
 }  // namespace
+
+void set_row_bits_source(row_bits_source source) { bits_source = source; }
 
 table_region copy_region(int t, uint32_t rows, uint32_t columns, std::vector<uint16_t>&& storage) {
   table_region region{t, rows, columns, std::move(storage)};
@@ -68,9 +72,18 @@ table_region copy_region(int t, uint32_t rows, uint32_t columns, std::vector<uin
   const size_t words = size_t(rows) * columns;
   if (words == 0) return region;
   const word_runs runs = runs_of(t, rows, columns);
-  if (is_two_dimensional(t) && !stored_by_columns(t) && columns <= 16 && copy_as_bits(runs, region.words)) {
-    region.as_bits = true;
-    return region;
+  if (is_two_dimensional(t) && !stored_by_columns(t) && columns <= 16) {
+    if (bits_source != nullptr) {
+      region.words.resize(size_t(rows) * 2);
+      if (bits_source(t, rows, columns, region.words.data())) {
+        region.as_bits = true;
+        return region;
+      }
+    }
+    if (copy_as_bits(runs, region.words)) {
+      region.as_bits = true;
+      return region;
+    }
   }
   const uint16_t* from = runs.first;
   if (runs.adjacent()) {

@@ -21,6 +21,14 @@ struct table_region {
 /// memory costs a fault per page).
 table_region copy_region(int t, uint32_t rows, uint32_t columns = 1, std::vector<uint16_t>&& storage = {});
 
+/// Where rows of a table are held as bits elsewhere as well (the fast combining pass keeps the
+/// working list it wrote packed), a copy of them is made from there instead of from the
+/// table: the source fills two words a row ("high", then "either") for rows 0 .. rows - 1 and
+/// columns 0 .. columns - 1 of table t, and says true, only where it holds exactly the cells
+/// the layout in force holds there; else it says false, and may have written into words.
+using row_bits_source = bool (*)(int t, uint32_t rows, uint32_t columns, uint16_t* words);
+void set_row_bits_source(row_bits_source source);
+
 /// Writes the copy into the layout in force, the marks left alone. False (nothing written)
 /// when the layout does not hold the region.
 bool put_back(const table_region& region);
