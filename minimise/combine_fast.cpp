@@ -429,12 +429,15 @@ bool each_combination_by_pattern(const std::vector<packed_term>& terms, const st
   const std::array<uint32_t, most_pattern_inputs>& power = powers_of_3;
   const uint32_t inputs = (1u << count_in) - 1;
   const bool uniform = same_number_of_either_cells(terms);
-  // Calls take(l, a) for every partner l of term k, a the input where l has the 1.
+  // Calls take(l, a) for every partner l of term k, a the input where l has the 1. The
+  // inputs are tried from the highest down: a list's terms mostly stand in the order of their
+  // numbers, so that the partners then come in the ascending order they are kept in.
   auto each_partner = [&](int32_t k, auto take) {
     const packed_term& t = terms[size_t(k)];
     const uint32_t own = pattern[size_t(k)];
-    for (uint32_t free = inputs_to_try(t, uniform, inputs); free != 0; free &= free - 1) {
-      const int32_t a = std::countr_zero(free);
+    for (uint32_t free = inputs_to_try(t, uniform, inputs); free != 0;) {
+      const int32_t a = 31 - std::countl_zero(free);
+      free ^= 1u << a;
       const uint32_t key = t.zeros >> a & 1 ? own + power[a] : own - power[a];
       for (uint32_t l = first_of[key]; l != no_term; l = next[l]) take(int32_t(l), a);
     }
@@ -447,23 +450,24 @@ bool each_combination_by_pattern(const std::vector<packed_term>& terms, const st
       poll();
       for (int32_t k : groups[size_t(j)]) {
         poll();
-        // Mostly a handful of partners: each put in its place as it is found, in a buffer of
-        // the walk's own (more than it holds are gathered and sorted where they are kept).
+        // Mostly a handful of partners, in order: gathered in a buffer of the walk's own and
+        // sorted there should they not be (more than it holds are gathered and sorted where
+        // they are kept).
         constexpr size_t few = 32;
         uint64_t found[few];
         size_t n = 0;
         each_partner(k, [&](int32_t l, int32_t a) {
-          const uint64_t w = collect_into::word(k, l, a);
-          if (n < few) {
-            size_t i = n;
-            for (; i > 0 && found[i - 1] > w; --i) found[i] = found[i - 1];
-            found[i] = w;
-          }
+          if (n < few) found[n] = collect_into::word(k, l, a);
           ++n;
         });
         if (n == 0) continue;
         if (n <= few) {
-          for (size_t i = 0; i < n; ++i) out.push_back(found[i]);
+          for (size_t i = 1; i < n; ++i)
+            if (found[i - 1] > found[i]) {
+              sort_partners(found, n);
+              break;
+            }
+          out.insert(out.end(), found, found + n);
         } else {
           const size_t first = out.size();
           each_partner(k, [&](int32_t l, int32_t a) { out.push_back(collect_into::word(k, l, a)); });
