@@ -557,6 +557,11 @@ struct combinations_of_list {
   // The terms' class pattern numbers, where the list was combined by them and has no
   // dont_care cells; else empty.
   std::vector<uint32_t> patterns;
+  // Per term of the list, 1 where a combination uses it, else 0, and the lowest used; made
+  // with the new terms (else empty): a pass done again from the list marks its terms in DB12
+  // from there, a word a term, instead of two words a combination.
+  std::vector<uint16_t> used;
+  int32_t lowest_used = 0;
   static constexpr int32_t most_terms = int32_t(1) << 30;
   static uint64_t pack(const combination& c) { return uint64_t(c.k) << 34 | uint64_t(c.l) << 4 | uint64_t(c.a); }
   static combination unpack(uint64_t v) {
@@ -571,6 +576,15 @@ struct combinations_of_list {
 combinations_of_list last_combined;
 constexpr size_t most_combinations_kept = size_t(1) << 21;
 
+// DB12 (marks) given a 1 at every term of the last list combined that a combination uses.
+JOL_KEEP_LOOPS void mark_used_terms(uint16_t* marks) {
+  const std::vector<uint16_t>& used = last_combined.used;
+  const size_t n = used.size();
+  const uint16_t* const u = used.data();
+  // Each used[i] is 0 or 1: the mark is kept where it is 0 and made 1 where it is 1.
+  for (size_t i = 0; i < n; ++i) marks[i] = uint16_t(u[i] | (marks[i] & uint16_t(u[i] - 1)));
+}
+
 // The new terms of the combinations of the last list combined, kept in memory from row
 // first_row on, each of its two terms marked in DB12 (marks); lowest: the lowest term marked.
 void make_all_new_terms(uint32_t first_row, uint16_t* marks, int32_t& lowest) {
@@ -582,10 +596,14 @@ void make_all_new_terms(uint32_t first_row, uint16_t* marks, int32_t& lowest) {
   const packed_term* const list = last_combined.terms.data();
   new_term* made = deferred_new_terms.data() + before;
   int32_t low = lowest;
+  // From row 0, the terms used are marked in last_combined.used first, then in DB12.
+  std::vector<uint16_t>& used = last_combined.used;
+  if (first_row == 0) used.assign(last_combined.terms.size(), 0);
+  uint16_t* const marked = first_row == 0 ? used.data() : marks;
   auto make_all = [&](auto number) {
     for (const uint64_t packed : all) {
       const combination c = combinations_of_list::unpack(packed);
-      marks[c.k] = marks[c.l] = 1;
+      marked[c.k] = marked[c.l] = 1;
       low = std::min({low, c.k, c.l});
       const packed_term& t = list[size_t(c.k)];
       (made++)->cells = t.with_dash_at(c.a);
@@ -607,6 +625,10 @@ void make_all_new_terms(uint32_t first_row, uint16_t* marks, int32_t& lowest) {
     make_all([](const combination&, const packed_term&) {});
   }
   lowest = low;
+  if (first_row == 0) {
+    last_combined.lowest_used = low;
+    mark_used_terms(marks);
+  }
   deferred_made_at_once = first_row == 0;
 }
 
@@ -635,13 +657,11 @@ void make_all_new_terms(uint32_t first_row, uint16_t* marks, int32_t& lowest) {
     if (all.empty()) return false;
     uint16_t* const marks = raw_row_for_write(12, 0);
     int32_t lowest = combinations_of_list::unpack(all.front()).k;
-    if (new_terms_held && first_row == 0 && deferred_new_terms.size() == all.size()) {
+    if (new_terms_held && first_row == 0 && deferred_new_terms.size() == all.size() &&
+        last_combined.used.size() == last_combined.terms.size()) {
       // Made before from this list: only the marks are set again.
-      for (const uint64_t packed : all) {
-        const combination c = combinations_of_list::unpack(packed);
-        marks[c.k] = marks[c.l] = 1;
-        lowest = std::min({lowest, c.k, c.l});
-      }
+      mark_used_terms(marks);
+      lowest = std::min(lowest, last_combined.lowest_used);
       new_terms_held = false;
       deferred_made_at_once = true;
     } else {
@@ -734,6 +754,7 @@ fast_outcome combine_pairs_fast(int32_t& made, bool listing, bool progress) {
     last_combined.made.clear();
     last_combined.highest = 0;
     last_combined.patterns.clear();
+    last_combined.used.clear();
     const bool all =
         term_count < combinations_of_list::most_terms &&
         each_combination(terms, groups, collect_into{last_combined.made, last_combined.highest, most_combinations_kept});
