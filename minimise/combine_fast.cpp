@@ -10,8 +10,9 @@
 //
 // The new terms of a pass (DB04, their groups in DB10) are read only by the later steps of
 // the same pass. The fast combining step keeps them in memory as packed terms instead of
-// writing them, raising their marks as the accessors would; the fast duplicate and
-// next-list steps read them there, and a straightforward step has them written out first
+// writing them (made all at once, not even that: each follows from its combination),
+// raising their marks as the accessors would; the fast duplicate and next-list steps read
+// them there, and a straightforward step has them written out first
 // (write_deferred_new_terms).
 //
 // The combinations of a list follow from the list alone; only where the pass overflows, and
@@ -89,10 +90,10 @@ struct new_term {
 };
 std::vector<new_term> deferred_new_terms;
 bool new_terms_deferred = false;
-// The class pattern number of each deferred new term (class_pattern below), where the pass
-// that made them knew it from their parents; empty otherwise. Only for lists without
-// dont_care cells.
-std::vector<uint32_t> deferred_patterns;
+// The new terms made at once, from row 0, are not stored: new term d is the term of
+// combination d of the last list combined with a dash at the combination's input
+// (deferred_term below). Their number, or 0 where the deferred new terms are those stored.
+size_t terms_made_at_once = 0;
 // Whether the deferred new terms are all those of the last list combined (last_combined
 // below), made at once from row 0; with the repeats among them, once the duplicate step has
 // found them (their rows, ascending).
@@ -102,7 +103,7 @@ std::vector<int32_t> deferred_repeats;
 
 // The new terms made at once follow from the list alone. A pass given up after them (a later
 // step of it outgrew a table) is done again from the same list after the restart: the new
-// terms it made, their numbers and the repeats found among them stay where they are, held
+// terms it made (its combinations) and the repeats found among them stay where they are, held
 // for it from the start of the next pass, and are taken back instead of made again. Anything
 // else that makes new terms forgets them first.
 bool new_terms_held = false;
@@ -110,10 +111,15 @@ bool new_terms_held = false;
 void forget_deferred_new_terms() {
   new_terms_held = false;
   deferred_new_terms.clear();
-  deferred_patterns.clear();
+  terms_made_at_once = 0;
   deferred_made_at_once = deferred_repeats_known = false;
   deferred_repeats.clear();
 }
+
+// The number of deferred new terms, and new term d (below, with the combinations of the last
+// list combined).
+size_t deferred_count();
+struct packed_term deferred_term(size_t d);
 
 // Packs rows [0, rows) of a term table; false when a cell holds no term value.
 bool pack_rows(int table, int32_t rows, std::vector<packed_term>& out) {
@@ -228,7 +234,7 @@ void begin_new_terms_of_pass() {
 
 void write_deferred_new_terms() {
   if (!new_terms_deferred) return;
-  const uint32_t rows = uint32_t(deferred_new_terms.size()), inputs = uint32_t(count_in);
+  const uint32_t rows = uint32_t(deferred_count()), inputs = uint32_t(count_in);
   // Each was kept only where its row lay within the limits, and limits only grow.
   if (!within_limits(4, rows, inputs) || !within_limits(10, rows)) {
     std::fprintf(stderr, "jol: new terms kept outside their tables\n");
@@ -236,8 +242,9 @@ void write_deferred_new_terms() {
   }
   note_tables_written(tables({4, 10}));
   for (uint32_t d = 0; d < rows; ++d) {
-    set_raw_word(10, d, deferred_new_terms[d].group());
-    deferred_new_terms[d].cells.unpack(raw_row_for_write(4, d));
+    const packed_term cells = deferred_term(d);
+    set_raw_word(10, d, uint16_t(std::popcount(cells.ones)));
+    cells.unpack(raw_row_for_write(4, d));
   }
   if (rows > 0) {
     note_nonzero(4, inputs - 1, rows - 1);
@@ -576,6 +583,30 @@ struct combinations_of_list {
 combinations_of_list last_combined;
 constexpr size_t most_combinations_kept = size_t(1) << 21;
 
+size_t deferred_count() { return terms_made_at_once != 0 ? terms_made_at_once : deferred_new_terms.size(); }
+
+packed_term deferred_term(size_t d) {
+  if (terms_made_at_once == 0) return deferred_new_terms[d].cells;
+  const combination c = combinations_of_list::unpack(last_combined.made[d]);
+  return last_combined.terms[size_t(c.k)].with_dash_at(c.a);
+}
+
+// Twice 3^a: the class pattern number of a new term is its parent's with digit a (0, the
+// parent's cell, or already 2) made 2.
+constexpr std::array<uint32_t, most_pattern_inputs> twice_powers_of_3 = [] {
+  std::array<uint32_t, most_pattern_inputs> p{};
+  for (int32_t i = 0; i < most_pattern_inputs; ++i) p[size_t(i)] = 2 * power_of_3(i);
+  return p;
+}();
+
+// The class pattern number of new term d, where the new terms were made at once from a
+// list combined by its class patterns (last_combined.patterns).
+inline uint32_t pattern_made_at_once(size_t d) {
+  const uint64_t w = last_combined.made[d];
+  const size_t k = size_t(w >> 34), a = size_t(w & 15);
+  return last_combined.patterns[k] + (last_combined.terms[k].zeros >> a & 1) * twice_powers_of_3[a];
+}
+
 // DB12 (marks) given a 1 at every term of the last list combined that a combination uses.
 JOL_KEEP_LOOPS void mark_used_terms(uint16_t* marks) {
   const std::vector<uint16_t>& used = last_combined.used;
@@ -585,51 +616,44 @@ JOL_KEEP_LOOPS void mark_used_terms(uint16_t* marks) {
   for (size_t i = 0; i < n; ++i) marks[i] = uint16_t(u[i] | (marks[i] & uint16_t(u[i] - 1)));
 }
 
-// The new terms of the combinations of the last list combined, kept in memory from row
-// first_row on, each of its two terms marked in DB12 (marks); lowest: the lowest term marked.
+// The new terms of the combinations of the last list combined, from row first_row on: from
+// row 0 left to be made where they are read (deferred_term), else kept in memory; each of the
+// two terms of every combination marked in DB12 (marks); lowest: the lowest term marked.
 void make_all_new_terms(uint32_t first_row, uint16_t* marks, int32_t& lowest) {
   const std::vector<uint64_t>& all = last_combined.made;
+  int32_t low = lowest;
+  if (first_row == 0 && deferred_new_terms.empty()) {
+    // Not stored (deferred_term makes each from its combination where it is read): the terms
+    // used are marked in last_combined.used first, then in DB12.
+    std::vector<uint16_t>& used = last_combined.used;
+    used.assign(last_combined.terms.size(), 0);
+    uint16_t* const marked = used.data();
+    for (const uint64_t packed : all) {
+      const combination c = combinations_of_list::unpack(packed);
+      marked[c.k] = marked[c.l] = 1;
+      low = std::min({low, c.k, c.l});
+    }
+    last_combined.lowest_used = low;
+    mark_used_terms(marks);
+    lowest = low;
+    terms_made_at_once = all.size();
+    deferred_made_at_once = true;
+    return;
+  }
   const size_t before = deferred_new_terms.size();
   deferred_new_terms.resize(before + all.size());
   // Read and written through pointers of their own: the stores of marks and terms would
   // otherwise make the compiler fetch the lists' places again for every combination.
   const packed_term* const list = last_combined.terms.data();
   new_term* made = deferred_new_terms.data() + before;
-  int32_t low = lowest;
-  // From row 0, the terms used are marked in last_combined.used first, then in DB12.
-  std::vector<uint16_t>& used = last_combined.used;
-  if (first_row == 0) used.assign(last_combined.terms.size(), 0);
-  uint16_t* const marked = first_row == 0 ? used.data() : marks;
-  auto make_all = [&](auto number) {
-    for (const uint64_t packed : all) {
-      const combination c = combinations_of_list::unpack(packed);
-      marked[c.k] = marked[c.l] = 1;
-      low = std::min({low, c.k, c.l});
-      const packed_term& t = list[size_t(c.k)];
-      (made++)->cells = t.with_dash_at(c.a);
-      number(c, t);
-    }
-  };
-  // The new terms' class pattern numbers, where the list's are known: the dash at a stands
-  // where the term had a 0 (digit 0) or already an "either" cell (digit 2), and digit a
-  // becomes 2.
-  const std::vector<uint32_t>& parents = last_combined.patterns;
-  if (!parents.empty() && first_row == 0) {
-    deferred_patterns.resize(all.size());
-    uint32_t* numbers = deferred_patterns.data();
-    const uint32_t* const of_list = parents.data();
-    make_all([&](const combination& c, const packed_term& t) {
-      *numbers++ = of_list[size_t(c.k)] + (t.zeros >> c.a & 1) * 2 * powers_of_3[size_t(c.a)];
-    });
-  } else {
-    make_all([](const combination&, const packed_term&) {});
+  for (const uint64_t packed : all) {
+    const combination c = combinations_of_list::unpack(packed);
+    marks[c.k] = marks[c.l] = 1;
+    low = std::min({low, c.k, c.l});
+    (made++)->cells = list[size_t(c.k)].with_dash_at(c.a);
   }
   lowest = low;
-  if (first_row == 0) {
-    last_combined.lowest_used = low;
-    mark_used_terms(marks);
-  }
-  deferred_made_at_once = first_row == 0;
+  deferred_made_at_once = false;
 }
 
 // The combinations of the last list combined, from the pass's first new term on, made at
@@ -657,7 +681,7 @@ void make_all_new_terms(uint32_t first_row, uint16_t* marks, int32_t& lowest) {
     if (all.empty()) return false;
     uint16_t* const marks = raw_row_for_write(12, 0);
     int32_t lowest = combinations_of_list::unpack(all.front()).k;
-    if (new_terms_held && first_row == 0 && deferred_new_terms.size() == all.size() &&
+    if (new_terms_held && first_row == 0 && terms_made_at_once == all.size() &&
         last_combined.used.size() == last_combined.terms.size()) {
       // Made before from this list: only the marks are set again.
       mark_used_terms(marks);
@@ -815,14 +839,12 @@ fast_outcome mark_duplicates_fast(int32_t made) {
   // storage kept from pass to pass).
   static std::vector<packed_term> packed;
   if (new_terms_deferred) {
-    if (deferred_new_terms.size() != size_t(made)) return fast_outcome::not_taken;
+    if (deferred_count() != size_t(made)) return fast_outcome::not_taken;
   } else if (!pack_rows(4, made, packed)) {
     return fast_outcome::not_taken;
   }
   const bool deferred = new_terms_deferred;
-  auto term = [deferred](int32_t d) -> const packed_term& {
-    return deferred ? deferred_new_terms[size_t(d)].cells : packed[size_t(d)];
-  };
+  auto term = [deferred](int32_t d) -> packed_term { return deferred ? deferred_term(size_t(d)) : packed[size_t(d)]; };
   // All the new terms of the last list, made at once: their repeats are found once, and a
   // pass done again from the list marks them again. Every mark lies within the limits and
   // the layout (tested above): the repeats are marked directly, and the extent of DB12
@@ -860,7 +882,7 @@ fast_outcome mark_duplicates_fast(int32_t made) {
   // stays in the nearest cache, instead of a table of keys.
   if (count_in <= most_pattern_inputs) {
     // The pass that made them may know their numbers already (then none has a dont_care).
-    const bool numbered = deferred && deferred_patterns.size() == size_t(made);
+    const bool numbered = deferred && terms_made_at_once != 0 && !last_combined.patterns.empty();
     uint32_t dont_cares = 0;
     if (!numbered)
       for (int32_t d = 0; d < made; ++d) dont_cares |= term(d).dont_cares;
@@ -869,26 +891,30 @@ fast_outcome mark_duplicates_fast(int32_t made) {
       static std::vector<uint32_t> numbers;
       const size_t words = power_of_3(count_in) / 64 + 1;
       if (seen.size() < words) seen.resize(words, 0);
-      if (!numbered) {
+      auto mark_by = [&](auto pattern_of) {
+        occasional_poll poll;
+        for (int32_t d = 0; d < made; ++d) {
+          poll();
+          const uint32_t p = pattern_of(size_t(d));
+          const uint64_t bit = uint64_t(1) << (p % 64);
+          if (seen[p / 64] & bit)
+            mark_repeat(d);
+          else
+            seen[p / 64] |= bit;
+        }
+        // Cleared again: word by word where there are fewer new terms than words of bits.
+        if (size_t(made) < words)
+          for (int32_t d = 0; d < made; ++d) seen[pattern_of(size_t(d)) / 64] = 0;
+        else
+          std::fill(seen.begin(), seen.begin() + ptrdiff_t(words), 0);
+      };
+      if (numbered) {
+        mark_by(pattern_made_at_once);
+      } else {
         numbers.resize(size_t(made));
         for (int32_t d = 0; d < made; ++d) numbers[size_t(d)] = class_pattern(term(d));
+        mark_by([](size_t d) { return numbers[d]; });
       }
-      const std::vector<uint32_t>& patterns = numbered ? deferred_patterns : numbers;
-      occasional_poll poll;
-      for (int32_t d = 0; d < made; ++d) {
-        poll();
-        const uint32_t p = patterns[size_t(d)];
-        const uint64_t bit = uint64_t(1) << (p % 64);
-        if (seen[p / 64] & bit)
-          mark_repeat(d);
-        else
-          seen[p / 64] |= bit;
-      }
-      // Cleared again: word by word where there are fewer new terms than words of bits.
-      if (size_t(made) < words)
-        for (const uint32_t p : patterns) seen[p / 64] = 0;
-      else
-        std::fill(seen.begin(), seen.begin() + ptrdiff_t(words), 0);
       marks_made();
       return fast_outcome::done;
     }
@@ -982,16 +1008,17 @@ fast_outcome make_next_list_fast(int32_t made) {
     return fast_outcome::not_taken;
   uint32_t unique = 0;
   for (uint32_t d = 0; d < new_terms; ++d) unique += raw_word(12, d) == 0;
-  if (new_terms_deferred && deferred_new_terms.size() != new_terms) return fast_outcome::not_taken;
+  if (new_terms_deferred && deferred_count() != new_terms) return fast_outcome::not_taken;
   if (!within_limits(13, unique) || !within_limits(1, unique, inputs)) return show_overflowing_next_list(new_terms);
   uint32_t t = 0;
   if (new_terms_deferred) {
     next_list.terms.resize(unique);
     for (uint32_t d = 0; d < new_terms; ++d) {
       if (raw_word(12, d) != 0) continue;
-      set_raw_word(13, t, deferred_new_terms[d].group());
-      deferred_new_terms[d].cells.unpack(raw_row_for_write(1, t));
-      next_list.terms[t] = deferred_new_terms[d].cells;
+      const packed_term cells = deferred_term(d);
+      set_raw_word(13, t, uint16_t(std::popcount(cells.ones)));
+      cells.unpack(raw_row_for_write(1, t));
+      next_list.terms[t] = cells;
       ++t;
     }
     next_list.rewrites = list_rewrites;
