@@ -120,6 +120,13 @@ void forget_deferred_new_terms() {
 // list combined).
 size_t deferred_count();
 struct packed_term deferred_term(size_t d);
+// Whether the last list combined has that many terms (of count_in inputs); whether its terms'
+// cells are those of the rows given as bits (two words a row), and its terms' numbers of 1s
+// the groups given.
+bool last_combined_holds(int32_t rows);
+uint32_t last_combined_generation();
+bool last_combined_cells_are(uint32_t rows, const uint16_t* bits);
+bool last_combined_groups_are(uint32_t rows, const uint16_t* groups);
 
 // Packs rows [0, rows) of a term table; false when a cell holds no term value.
 bool pack_rows(int table, int32_t rows, std::vector<packed_term>& out) {
@@ -283,6 +290,39 @@ bool list_as_bits(int t, uint32_t rows, uint32_t columns, uint16_t* words) {
   return true;
 }
 const bool list_source_set = (set_row_bits_source(list_as_bits), true);
+
+// After a restart, the pass done again finds its list put back into DB01 and DB13 from the
+// copies kept of them. Where the two copies hold the list last combined (its cells, and
+// each term's number of 1s as its group), that is noted as they are put back, one after the
+// other with no other rewrite of the list between them; the pass then takes the list from
+// there instead of packing DB01 again.
+struct list_put_back {
+  uint32_t rewrites = 0;  // list_rewrites after the later of the two
+  const uint16_t* base = nullptr;
+  uint32_t generation = 0;  // of the list last combined they hold
+  bool cells = false, groups = false;
+  bool holds(int32_t rows) const {
+    return cells && groups && rewrites == list_rewrites && base == layout_base[1] &&
+           generation == last_combined_generation() && last_combined_holds(rows);
+  }
+};
+list_put_back put_back_list;
+
+void note_put_back(const table_region& r) {
+  if (r.table != 1 && r.table != 13) return;
+  // A rewrite since the part before (or a layout since) starts afresh.
+  if (put_back_list.rewrites + 1 != list_rewrites || put_back_list.base != layout_base[1] ||
+      put_back_list.generation != last_combined_generation())
+    put_back_list = {};
+  put_back_list.rewrites = list_rewrites;
+  put_back_list.base = layout_base[1];
+  put_back_list.generation = last_combined_generation();
+  if (r.table == 1)
+    put_back_list.cells = r.as_bits && r.columns == uint32_t(count_in) && last_combined_cells_are(r.rows, r.words.data());
+  else
+    put_back_list.groups = last_combined_groups_are(r.rows, r.words.data());
+}
+const bool put_back_watcher_set = (set_put_back_watcher(note_put_back), true);
 
 // One combination of a pass: term k with its partner l, which has a 1 at input a.
 struct combination {
@@ -569,6 +609,7 @@ struct combinations_of_list {
   // from there, a word a term, instead of two words a combination.
   std::vector<uint16_t> used;
   int32_t lowest_used = 0;
+  uint32_t generation = 0;  // counts the lists combined
   static constexpr int32_t most_terms = int32_t(1) << 30;
   static uint64_t pack(const combination& c) { return uint64_t(c.k) << 34 | uint64_t(c.l) << 4 | uint64_t(c.a); }
   static combination unpack(uint64_t v) {
@@ -584,6 +625,25 @@ combinations_of_list last_combined;
 constexpr size_t most_combinations_kept = size_t(1) << 21;
 
 size_t deferred_count() { return terms_made_at_once != 0 ? terms_made_at_once : deferred_new_terms.size(); }
+
+uint32_t last_combined_generation() { return last_combined.generation; }
+bool last_combined_holds(int32_t rows) {
+  return last_combined.inputs == count_in && rows >= 0 && last_combined.terms.size() == size_t(rows);
+}
+bool last_combined_cells_are(uint32_t rows, const uint16_t* bits) {
+  if (!last_combined_holds(int32_t(rows))) return false;
+  for (const packed_term& t : last_combined.terms) {
+    if (bits[0] != uint16_t(t.ones | t.dont_cares) || bits[1] != uint16_t(t.dashes | t.dont_cares)) return false;
+    bits += 2;
+  }
+  return true;
+}
+bool last_combined_groups_are(uint32_t rows, const uint16_t* groups) {
+  if (!last_combined_holds(int32_t(rows))) return false;
+  for (const packed_term& t : last_combined.terms)
+    if (*groups++ != std::popcount(t.ones)) return false;
+  return true;
+}
 
 packed_term deferred_term(size_t d) {
   if (terms_made_at_once == 0) return deferred_new_terms[d].cells;
@@ -741,7 +801,13 @@ fast_outcome combine_pairs_fast(int32_t& made, bool listing, bool progress) {
   static std::vector<std::vector<int32_t>> groups;
   groups.resize(size_t(count_in) + 1);
   for (std::vector<int32_t>& group : groups) group.clear();
-  if (next_list.holds(term_count)) {
+  // Put back as the list last combined: taken from there (below), as it matches.
+  const bool list_is_last_combined = !next_list.holds(term_count) && put_back_list.holds(term_count);
+  if (list_is_last_combined) {
+    next_list.held = false;
+    for (int32_t k = 0; k < term_count; ++k)
+      groups[size_t(std::popcount(last_combined.terms[size_t(k)].ones))].push_back(k);
+  } else if (next_list.holds(term_count)) {
     terms.swap(next_list.terms);
     next_list.held = false;
     for (int32_t k = 0; k < term_count; ++k) groups[size_t(std::popcount(terms[size_t(k)].ones))].push_back(k);
@@ -757,7 +823,7 @@ fast_outcome combine_pairs_fast(int32_t& made, bool listing, bool progress) {
   if (!new_terms_held) forget_deferred_new_terms();
   new_terms_deferred = true;
   // The list the combinations are made from: terms, until it is moved into last_combined.
-  const std::vector<packed_term>* list = &terms;
+  const std::vector<packed_term>* list = list_is_last_combined ? &last_combined.terms : &terms;
   // Makes one combination; false when it overflows (the pass ends there).
   auto make = [&](const combination& c) {
     const packed_term& t = (*list)[size_t(c.k)];
@@ -772,9 +838,10 @@ fast_outcome combine_pairs_fast(int32_t& made, bool listing, bool progress) {
     write_deferred_new_terms();  // the rows before it, should it ever go through
     return true;
   };
-  if (!last_combined.matches(terms)) {
+  if (!list_is_last_combined && !last_combined.matches(terms)) {
     forget_deferred_new_terms();  // and those held for the last list
     last_combined.inputs = -1;
+    ++last_combined.generation;
     last_combined.made.clear();
     last_combined.highest = 0;
     last_combined.patterns.clear();

@@ -91,8 +91,9 @@ inline void note_rows_written(int t, uint32_t rows, uint32_t columns = 1) {
 
 /// Counts the writes to the working list (DB01 and its groups DB13) that a copy of it kept
 /// by a fast form cannot follow: every write of their accessors, of the fast forms that
-/// write them (but the one that keeps the copy), and every zeroing and put-back of the
-/// storage. A copy taken when the count stood where it stands now still holds.
+/// write them (but the one that keeps the copy), every zeroing of the storage and every
+/// put-back or zeroing of a kept part of either (store/region.h). A copy taken when the
+/// count stood where it stands now still holds.
 extern uint32_t list_rewrites;
 inline void note_list_rewritten() { ++list_rewrites; }
 

@@ -59,10 +59,12 @@ bool copy_as_bits(const word_runs& runs, std::vector<uint16_t>& words) {
 }
 
 row_bits_source bits_source = nullptr;
+put_back_watcher watcher = nullptr;
 
 }  // namespace
 
 void set_row_bits_source(row_bits_source source) { bits_source = source; }
+void set_put_back_watcher(put_back_watcher w) { watcher = w; }
 
 table_region copy_region(int t, uint32_t rows, uint32_t columns, std::vector<uint16_t>&& storage) {
   table_region region{t, rows, columns, std::move(storage)};
@@ -97,9 +99,10 @@ table_region copy_region(int t, uint32_t rows, uint32_t columns, std::vector<uin
   return region;
 }
 
-bool put_back(const table_region& region) {
+namespace {
+
+bool write_region(const table_region& region) {
   const int t = region.table;
-  note_list_rewritten();
   const size_t words = region.as_bits ? size_t(region.rows) * 2 : size_t(region.rows) * region.columns;
   if (region.words.size() != words || !within_limits(t, region.rows, region.columns)) return false;
   if (region.words.empty()) return true;
@@ -120,8 +123,17 @@ bool put_back(const table_region& region) {
   return true;
 }
 
+}  // namespace
+
+bool put_back(const table_region& region) {
+  if (region.table == 1 || region.table == 13) note_list_rewritten();
+  if (!write_region(region)) return false;
+  if (watcher != nullptr) watcher(region);
+  return true;
+}
+
 bool zero_region(int t, uint32_t rows, uint32_t columns) {
-  note_list_rewritten();
+  if (t == 1 || t == 13) note_list_rewritten();
   if (!within_limits(t, rows, columns)) return false;
   if (!is_two_dimensional(t)) columns = 1;
   if (rows == 0 || columns == 0) return true;

@@ -29,8 +29,14 @@ table_region copy_region(int t, uint32_t rows, uint32_t columns = 1, std::vector
 using row_bits_source = bool (*)(int t, uint32_t rows, uint32_t columns, uint16_t* words);
 void set_row_bits_source(row_bits_source source);
 
+/// Told of every copy put back (after it is written), where a fast form keeps the same rows
+/// elsewhere and may take them from there instead of reading the table again.
+using put_back_watcher = void (*)(const table_region& region);
+void set_put_back_watcher(put_back_watcher watcher);
+
 /// Writes the copy into the layout in force, the marks left alone. False (nothing written)
-/// when the layout does not hold the region.
+/// when the layout does not hold the region. A copy of the working list (DB01) or its groups
+/// (DB13) counts as a rewrite of the list (store/access.h: list_rewrites).
 bool put_back(const table_region& region);
 
 /// Zeroes rows 0 .. rows - 1 and columns 0 .. columns - 1 of table t (1 for a
