@@ -433,6 +433,8 @@ bool pattern_table_fits(size_t terms) {
 // whether they were (each_combination clears it).
 std::vector<uint32_t> list_patterns;
 bool list_patterns_made = false;
+// Whether every term of that list had as many "either" cells (same_number_of_either_cells).
+bool list_patterns_uniform = false;
 
 // The combinations of a list kept as words (k, l and a packed: in the order of the pass,
 // they are in ascending order for each k), with the highest term of any of them, up to a
@@ -476,12 +478,21 @@ bool each_combination_by_pattern(const std::vector<packed_term>& terms, const st
   const std::array<uint32_t, most_pattern_inputs>& power = powers_of_3;
   const uint32_t inputs = (1u << count_in) - 1;
   const bool uniform = same_number_of_either_cells(terms);
+  list_patterns_uniform = uniform;
   // Calls take(l, a) for every partner l of term k, a the input where l has the 1. The
   // inputs are tried from the highest down: a list's terms mostly stand in the order of their
   // numbers, so that the partners then come in the ascending order they are kept in.
   auto each_partner = [&](int32_t k, auto take) {
     const packed_term& t = terms[size_t(k)];
     const uint32_t own = pattern[size_t(k)];
+    if (uniform) {  // only its 0s are tried: digit a goes from 0 to 1
+      for (uint32_t free = t.zeros; free != 0;) {
+        const int32_t a = 31 - std::countl_zero(free);
+        free ^= 1u << a;
+        for (uint32_t l = first_of[own + power[a]]; l != no_term; l = next[l]) take(int32_t(l), a);
+      }
+      return;
+    }
     for (uint32_t free = inputs_to_try(t, uniform, inputs); free != 0;) {
       const int32_t a = 31 - std::countl_zero(free);
       free ^= 1u << a;
@@ -604,6 +615,8 @@ struct combinations_of_list {
   // The terms' class pattern numbers, where the list was combined by them and has no
   // dont_care cells; else empty.
   std::vector<uint32_t> patterns;
+  bool uniform = false;  // whether its terms all have as many "either" cells (then its
+                         // combinations are all at 0s of their first terms)
   // Per term of the list, 1 where a combination uses it, else 0, and the lowest used; made
   // with the new terms (else empty): a pass done again from the list marks its terms in DB12
   // from there, a word a term, instead of two words a combination.
@@ -665,6 +678,11 @@ inline uint32_t pattern_made_at_once(size_t d) {
   const uint64_t w = last_combined.made[d];
   const size_t k = size_t(w >> 34), a = size_t(w & 15);
   return last_combined.patterns[k] + (last_combined.terms[k].zeros >> a & 1) * twice_powers_of_3[a];
+}
+// The same where the list's terms all have as many "either" cells: digit a was 0.
+inline uint32_t pattern_made_at_once_from_0(size_t d) {
+  const uint64_t w = last_combined.made[d];
+  return last_combined.patterns[size_t(w >> 34)] + twice_powers_of_3[size_t(w & 15)];
 }
 
 // DB12 (marks) given a 1 at every term of the last list combined that a combination uses.
@@ -845,6 +863,7 @@ fast_outcome combine_pairs_fast(int32_t& made, bool listing, bool progress) {
     last_combined.made.clear();
     last_combined.highest = 0;
     last_combined.patterns.clear();
+    last_combined.uniform = false;
     last_combined.used.clear();
     const bool all =
         term_count < combinations_of_list::most_terms &&
@@ -858,9 +877,13 @@ fast_outcome combine_pairs_fast(int32_t& made, bool listing, bool progress) {
     last_combined.terms.swap(terms);
     list = &last_combined.terms;
     last_combined.patterns.clear();
+    last_combined.uniform = false;
     uint32_t dont_cares = 0;
     for (const packed_term& t : last_combined.terms) dont_cares |= t.dont_cares;
-    if (list_patterns_made && dont_cares == 0) last_combined.patterns.swap(list_patterns);
+    if (list_patterns_made && dont_cares == 0) {
+      last_combined.patterns.swap(list_patterns);
+      last_combined.uniform = list_patterns_uniform;
+    }
   }
   if (fast_outcome outcome; !listing && !progress && make_all_at_once(made, outcome)) return outcome;
   if (new_terms_held) forget_deferred_new_terms();  // made one by one below
@@ -975,7 +998,9 @@ fast_outcome mark_duplicates_fast(int32_t made) {
         else
           std::fill(seen.begin(), seen.begin() + ptrdiff_t(words), 0);
       };
-      if (numbered) {
+      if (numbered && last_combined.uniform) {
+        mark_by(pattern_made_at_once_from_0);
+      } else if (numbered) {
         mark_by(pattern_made_at_once);
       } else {
         numbers.resize(size_t(made));
