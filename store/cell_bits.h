@@ -5,6 +5,7 @@
 // four, below eight), which overlap where a row is not 4, 8 or 16 cells long: only the row's
 // own cells are read or written.
 #pragma once
+#include <array>
 #include <cstdint>
 
 #include "common/cell_values.h"
@@ -82,17 +83,29 @@ inline uint16_t value(uint32_t high, uint32_t either, int32_t m) {
   return uint16_t((high >> m & 1) + 13 * (either >> m & 1));
 }
 
+/// Eight cells from eight bits: per byte of bits, the eight words (bit m gives word m) of
+/// value `one` where the bit is set, else 0.
+struct eight_words {
+  uint16_t w[8];
+};
+template <uint16_t one>
+inline constexpr std::array<eight_words, 256> words_of_bits = [] {
+  std::array<eight_words, 256> t{};
+  for (uint32_t b = 0; b < 256; ++b)
+    for (uint32_t m = 0; m < 8; ++m) t[b].w[m] = (b >> m & 1) ? one : 0;
+  return t;
+}();
+
 /// Writes the n cells (at most 16) given by their bits to row.
 inline void write_row(uint16_t* row, int32_t n, uint32_t high, uint32_t either) {
 #if defined(__SSE2__)
   if (n >= 8) {
-    const __m128i is = _mm_set1_epi16(short(high)), is_either = _mm_set1_epi16(short(either));
-    // The cells of inputs first .. first + 7.
+    // The cells of inputs first .. first + 7: 1 for "high", plus 13 for "either".
     auto eight_cells = [&](int32_t first) {
-      const __m128i bits = _mm_sll_epi16(_mm_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128), _mm_cvtsi32_si128(first));
-      const __m128i h = _mm_cmpeq_epi16(_mm_and_si128(is, bits), bits);
-      const __m128i e = _mm_cmpeq_epi16(_mm_and_si128(is_either, bits), bits);
-      return _mm_add_epi16(_mm_and_si128(h, _mm_set1_epi16(1)), _mm_and_si128(e, _mm_set1_epi16(13)));
+      const eight_words& h = words_of_bits<1>[high >> first & 0xFF];
+      const eight_words& e = words_of_bits<13>[either >> first & 0xFF];
+      return _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h.w)),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.w)));
     };
     store_eight(row, eight_cells(0));
     store_eight(row + n - 8, eight_cells(n - 8));
