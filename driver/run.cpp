@@ -162,15 +162,21 @@ void read_table(char** argv) {
 // once more). The first attempt that keeps steps keeps them all, unless the first attempt
 // (under the other analysis mode, which keeps none) was abandoned in an output: it then keeps
 // those up to the one after that. An attempt abandoned while reading tells nothing of the
-// outputs.
+// outputs. After many abandoned attempts, though, an attempt keeps the steps of every output:
+// a run restarted that often mostly has outputs that outgrow the limits one after another,
+// and an attempt that gets past the output the one before it was abandoned in is then mostly
+// abandoned again further on.
 struct output_keeping {
+  static constexpr int32_t many_attempts = 10;
   int32_t reached = -1;  // the output this attempt is in (-1: still reading)
   int32_t abandoned_in = -1;  // the output the attempt before was abandoned in
+  int32_t attempts_abandoned = 0;
   bool all = true;
   bool abandoned_before = false;
   /// The start of an attempt after one abandoned; same_mode: whether that one ran under the
   /// analysis mode of this one.
   void attempt_abandoned(bool same_mode) {
+    ++attempts_abandoned;
     if (reached >= 0) {
       all = same_mode && abandoned_before && (all || reached > abandoned_in);
       abandoned_in = reached;
@@ -178,7 +184,9 @@ struct output_keeping {
     }
     reached = -1;
   }
-  bool keeps(int32_t output) const { return all || output <= abandoned_in + 1; }
+  bool keeps(int32_t output) const {
+    return all || output <= abandoned_in + 1 || attempts_abandoned >= many_attempts;
+  }
 };
 output_keeping keeping_of_outputs;
 
