@@ -122,6 +122,14 @@ void zero_marked(int t) {
   if (stored_by_columns(t)) {  // the marked rows of each marked column, and the word after them
     const size_t columns = size_t(std::min(x_used[t], layout_x[t])) + 1, column_words = layout_column_words[t];
     const size_t words = std::min(size_t(std::min(y_used[t], layout_y[t])) + 2, column_words);
+    if (in_place[t].rows > 0) {  // all but the part left in place: below it in its columns, then the rest
+      const size_t part_columns = std::min(size_t(in_place[t].columns), columns);
+      const size_t part_rows = std::min(size_t(in_place[t].rows), words);
+      for (size_t c = 0; c < part_columns; ++c)
+        zero_words(layout_base[t] + c * column_words + part_rows, words - part_rows);
+      zero_runs(layout_base[t] + part_columns * column_words, columns - part_columns, words, column_words);
+      return;
+    }
     zero_runs(layout_base[t], columns, words, column_words);
     return;
   }
@@ -162,6 +170,9 @@ void zero_part_in_place(int t) {
     const size_t rows = std::min(size_t(in_place[t].rows), size_t(layout_y[t]) + 1);
     if (!is_two_dimensional(t)) {
       std::memset(layout_base[t], 0, rows * (table_catalogue[t].kind == long_1d ? 4 : 2));
+    } else if (stored_by_columns(t)) {
+      const size_t columns = std::min(size_t(in_place[t].columns), size_t(layout_x[t]) + 1);
+      zero_runs(layout_base[t], columns, rows, layout_column_words[t]);
     } else {
       const size_t columns = std::min(size_t(in_place[t].columns), size_t(layout_row_words[t]));
       zero_rows(t, 0, rows, columns);

@@ -160,11 +160,16 @@ TEST(TableAccess, ANewAttemptFindsEveryTableZero) {
   }
 }
 
-TEST(TableAccess, APartLeftInPlaceOutlivesTheAttemptAndIsZeroedWhenDropped) {
+// A fresh store laid out with table t's limits set to columns 0 .. x and rows 0 .. y.
+void lay_out_with_limits(int t, uint32_t x, uint32_t y) {
   fresh_store();
-  limit_x[5] = 9;
-  limit_y[5] = 99;
+  limit_x[t] = x;
+  limit_y[t] = y;
   compute_layout();
+}
+
+TEST(TableAccess, APartLeftInPlaceOutlivesTheAttemptAndIsZeroedWhenDropped) {
+  lay_out_with_limits(5, 9, 99);
   for (uint32_t r = 0; r < 50; ++r)
     for (uint32_t c = 0; c < 8; ++c) db05_put(c, r, uint16_t(1 + c + 8 * r));
   // A row written directly, as the fast forms do, with the extent it may hold noted.
@@ -194,6 +199,23 @@ TEST(TableAccess, APartLeftInPlaceInAOneDimensionalTableOutlivesTheAttempt) {
   for (uint32_t r = 0; r <= layout_y[8]; ++r) ASSERT_EQ(layout_base[8][r], r < 40 ? r + 1 : 0) << "row " << r;
   zero_part_in_place(8);
   for (uint32_t r = 0; r <= layout_y[8]; ++r) ASSERT_EQ(layout_base[8][r], 0) << "row " << r;
+}
+
+TEST(TableAccess, APartLeftInPlaceInATableStoredByColumnsOutlivesTheAttempt) {
+  lay_out_with_limits(26, 5, 199);
+  for (uint32_t c = 0; c < 6; ++c)
+    for (uint32_t r = 0; r < 120; ++r) db26_put(c, r, uint16_t(1 + r + 200 * c));
+  leave_in_place(26, 100, 4);  // the rows below it in its columns, and the columns after, go
+  reset_marks();
+  const size_t column_words = layout_column_words[26];
+  for (size_t c = 0; c <= layout_x[26]; ++c)
+    for (size_t r = 0; r < column_words; ++r) {
+      const uint16_t expected = c < 4 && r < 100 ? uint16_t(1 + r + 200 * c) : 0;
+      ASSERT_EQ(layout_base[26][c * column_words + r], expected) << "column " << c << " row " << r;
+    }
+  zero_part_in_place(26);
+  for (size_t i = 0; i < (size_t(layout_x[26]) + 1) * column_words; ++i)
+    ASSERT_EQ(layout_base[26][i], 0) << "word " << i;
 }
 
 TEST(TableAccess, ColumnsPastTheTransferBufferAreServed) {

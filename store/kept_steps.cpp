@@ -80,9 +80,10 @@ kept_step& step_at(size_t at) {
 bool kept_open_analysis = false;
 size_t next_step = 0;  // the place of the next step in this attempt
 
-// Read after the output whose steps hand them on: the truth table, the primes and the term
-// states.
-constexpr table_set eager_tables = tables({2, 15, 26, 27});
+// Read after the output whose steps hand them on: the primes and the term states. (So is the
+// truth table, but nothing writes it after the reading: it is copied out, or left in place,
+// only when an attempt is abandoned.)
+constexpr table_set eager_tables = tables({2, 15});
 
 // What replayed steps handed on and no step done since has needed: per table, the part to
 // put back.
@@ -171,15 +172,23 @@ void copy_part(kept_part& p) {
 // nothing else writes its table: before anything does (a step that writes DB05, another
 // part put back into it) it is copied out after all, and so it is before a layout that
 // moves its rows. The chart's minterms (DB08), handed on beside it, are left in place the
-// same way. One part per table at most is left in place.
-constexpr table_set tables_left_in_place = tables({5, 8});
+// same way, and so is the truth table (DB26, DB27), which every output reads and only the
+// reading writes. One part per table at most is left in place.
+constexpr table_set tables_left_in_place = tables({5, 8, 26, 27});
 kept_part* left_in_place[table_count];
 uint16_t* left_base[table_count];
+
+// Whether the next layout keeps the elements of table t where they are (its window staying
+// where it is): the row limit of a table stored by columns, the column limit of one stored
+// by rows, unchanged.
+bool layout_keeps_elements(int t) {
+  return stored_by_columns(t) ? limit_y[t] == layout_y[t] : limit_x[t] == layout_x[t];
+}
 
 bool may_stay_in_place(const kept_part& p) {
   const int t = p.region.table;
   return (tables_left_in_place >> t & 1) && left_in_place[t] == nullptr && !reference_build && in_own_window(t) &&
-         limit_x[t] == layout_x[t] && p.region.rows > 0 && p.region.columns > 0 &&
+         layout_keeps_elements(t) && p.region.rows > 0 && p.region.columns > 0 &&
          within_limits(t, p.region.rows, p.region.columns);
 }
 
@@ -317,15 +326,15 @@ void end_kept_attempt() {
   }
   awaiting_copy.clear();
   // The next layout (made from the limits as they are now) moves the rows of a table whose
-  // column limit grew.
+  // column limit grew (the columns of one stored by columns whose row limit grew).
   for (int t = 0; t < table_count; ++t)
-    if (left_in_place[t] != nullptr && limit_x[t] != layout_x[t]) copy_part_left_in_place(t);
+    if (left_in_place[t] != nullptr && !layout_keeps_elements(t)) copy_part_left_in_place(t);
 }
 
 void begin_kept_attempt(bool open_analysis, bool keep_for_later) {
   for (int t = 0; t < table_count; ++t)
     if (left_in_place[t] != nullptr &&
-        (!in_own_window(t) || layout_base[t] != left_base[t] || limit_x[t] != layout_x[t])) {
+        (!in_own_window(t) || layout_base[t] != left_base[t] || !layout_keeps_elements(t))) {
       std::fprintf(stderr, "jol: kept work of DB%02d moved by the layout\n", t);
       std::abort();
     }

@@ -28,12 +28,12 @@
 // their output, and then only those of the tables that the steps the next attempt does
 // again read (a step whose needed parts a later step of that attempt may have written over
 // is then not kept). The chart (DB05) of the output an attempt is abandoned in, the largest
-// of them, is instead left where it is when the next layout keeps its rows in place: the
-// store zeroes the rest of its table between the attempts, and the part is copied out only
-// before anything else would write that table, or before a layout that moves it; put back,
-// it is already there. Two checks guard this at every replay: the marks must be those the step began
-// with when it was kept, and no key may be waiting (a key would be taken at one of the
-// step's polls).
+// of them, and the truth table, which every output reads, are instead left where they are
+// when the next layout keeps their elements in place: the store zeroes the rest of their
+// tables between the attempts, and a part is copied out only before anything else would
+// write its table, or before a layout that moves it; put back, it is already there. Two
+// checks guard this at every replay: the marks must be those the step began with when it was
+// kept, and no key may be waiting (a key would be taken at one of the step's polls).
 #pragma once
 #include <cstddef>
 #include <cstdint>
