@@ -272,6 +272,8 @@ void run_jol(int argc, char** argv) {
     }
     console_new_attempt();
 
+    // The same table is read again: the inputs the attempt before found are those of this one.
+    set_term_row_cells(uint32_t(count_in));
     count_logic = count_out = count_in = 0;
     pass_result = 0;
     end_kept_attempt();
@@ -286,6 +288,10 @@ void run_jol(int argc, char** argv) {
     first_attempt = false;
     begin_kept_attempt(option(opt_open), open_requested || !option(opt_open));
     read_table(argv);
+    if (term_row_cells() != 0 && term_row_cells() != uint32_t(count_in)) {
+      std::fprintf(stderr, "jol: the table read again has %d inputs, not %u\n", count_in, term_row_cells());
+      std::abort();
+    }
     if (option(opt_abel)) abel_header();
     bool refused = false;
     if (!analyse_outputs(refused)) continue;

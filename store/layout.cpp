@@ -76,6 +76,11 @@ uint8_t* table_windows() {
   return windows;
 }
 
+uint32_t row_cells_of_terms = 0;
+
+// Whether table t is a term table, its rows a cell per input.
+constexpr bool is_term_table(int t) { return t >= 1 && t <= 4; }
+
 void lay_out_physically() {
   wide_size start[table_count];
   wide_size end = 0;
@@ -92,6 +97,7 @@ void lay_out_physically() {
   size_t small_tables_end = 0;  // in their shared window
   for (int t = 0; t < table_count; ++t) {
     layout_x[t] = fits ? limit_x[t] : 0;
+    if (fits && is_term_table(t) && row_cells_of_terms > 0) layout_x[t] = std::min(limit_x[t], row_cells_of_terms - 1);
     layout_y[t] = fits ? limit_y[t] : 0;
     layout_row_words[t] = layout_x[t] + 1;
     layout_column_words[t] = stored_by_columns(t) ? layout_y[t] + 1 : 0;
@@ -117,6 +123,9 @@ bool in_own_window(int t) {
   return layout_in_force() && windows != nullptr && windows_generation == xms_generation() &&
          reinterpret_cast<uint8_t*>(layout_base[t]) == windows + size_t(t) * window_bytes;
 }
+
+void set_term_row_cells(uint32_t cells) { row_cells_of_terms = cells; }
+uint32_t term_row_cells() { return row_cells_of_terms; }
 
 void set_default_limits() {
   for (int t = 0; t < table_count; ++t) {

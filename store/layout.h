@@ -53,6 +53,13 @@ bool layout_in_force();
 /// other limits.
 bool in_own_window(int t);
 
+/// The number of inputs of the table read (0: not known yet). The term tables DB01 to DB04
+/// hold a cell per input in a row, and no access reaches a column past the inputs: where it
+/// is known, and below their column limit, their rows take that many words in the layout
+/// (the limits, the sizes reported and the overflows stay as they are).
+void set_term_row_cells(uint32_t cells);
+uint32_t term_row_cells();
+
 /// Sets every limit to its default.
 void set_default_limits();
 

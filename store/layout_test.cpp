@@ -34,6 +34,23 @@ TEST(Layout, ZeroLimitLeavesOnlyTheGap) {
   EXPECT_EQ(layout_total, wide_size(101748 - 4000));
 }
 
+TEST(Layout, TermTablesTakeAWordAnInputWhereTheInputsAreKnown) {
+  fresh_store();
+  set_term_row_cells(10);
+  compute_layout();
+  for (int t = 1; t <= 4; ++t) EXPECT_EQ(layout_row_words[t], 10u) << "DB0" << t;
+  EXPECT_EQ(layout_row_words[0], limit_x[0] + 1);  // not a term table
+  EXPECT_EQ(layout_total, wide_size(101748));       // the sizes follow the limits alone
+  db01_put(9, 5, 1);
+  EXPECT_EQ(db01_get(9, 5), 1);
+  EXPECT_EQ(db01_get(0, 6), 0);  // the next row, not a cell past the inputs
+  // More inputs than the column limit takes: the rows are as wide as the limit.
+  set_term_row_cells(30);
+  compute_layout();
+  EXPECT_EQ(layout_row_words[1], limit_x[1] + 1);
+  set_term_row_cells(0);
+}
+
 struct budget_case {
   uint16_t kb;
   uint32_t y27;

@@ -31,6 +31,7 @@ void fresh_store(unsigned kb) {
   std::memset(output_file_name, 0, sizeof output_file_name);
   xms_size_kb = uint16_t(kb);
   set_default_limits();
+  set_term_row_cells(0);
   xms_free();
   xms_allocate(uint16_t(kb));
   reset_marks();
