@@ -443,9 +443,11 @@ struct collect_into {
   std::vector<uint64_t>& out;
   int32_t& highest;
   size_t most;
+  uint16_t* used;  // per term of the list, set to 1 where a combination uses it
   static uint64_t word(int32_t k, int32_t l, int32_t a) { return uint64_t(k) << 34 | uint64_t(l) << 4 | uint64_t(a); }
   static int32_t l_of(uint64_t w) { return int32_t(w >> 4 & ((uint64_t(1) << 30) - 1)); }
   bool operator()(const combination& c) {
+    used[c.k] = used[c.l] = 1;
     out.push_back(word(c.k, c.l, c.a));
     highest = std::max({highest, c.k, c.l});
     return out.size() <= most;
@@ -514,11 +516,14 @@ bool each_combination_by_pattern(const std::vector<packed_term>& terms, const st
         constexpr size_t few = 32;
         uint64_t found[few];
         size_t n = 0;
+        uint16_t* const used = f.used;
         each_partner(k, [&](int32_t l, int32_t a) {
           if (n < few) found[n] = collect_into::word(k, l, a);
+          used[l] = 1;
           ++n;
         });
         if (n == 0) continue;
+        used[k] = 1;
         if (n <= few) {
           for (size_t i = 1; i < n; ++i)
             if (found[i - 1] > found[i]) {
@@ -702,16 +707,12 @@ void make_all_new_terms(uint32_t first_row, uint16_t* marks, int32_t& lowest) {
   int32_t low = lowest;
   if (first_row == 0 && deferred_new_terms.empty()) {
     // Not stored (deferred_term makes each from its combination where it is read): the terms
-    // used are marked in last_combined.used first, then in DB12.
-    std::vector<uint16_t>& used = last_combined.used;
-    used.assign(last_combined.terms.size(), 0);
-    uint16_t* const marked = used.data();
-    for (const uint64_t packed : all) {
-      const combination c = combinations_of_list::unpack(packed);
-      marked[c.k] = marked[c.l] = 1;
-      low = std::min({low, c.k, c.l});
+    // the combinations use, found with them, are marked in DB12.
+    if (last_combined.used.size() != last_combined.terms.size()) {
+      std::fprintf(stderr, "jol: the terms a list's combinations use were not kept with them\n");
+      std::abort();
     }
-    last_combined.lowest_used = low;
+    low = std::min(low, last_combined.lowest_used);
     mark_used_terms(marks);
     lowest = low;
     terms_made_at_once = all.size();
@@ -865,14 +866,19 @@ fast_outcome combine_pairs_fast(int32_t& made, bool listing, bool progress) {
     last_combined.patterns.clear();
     last_combined.uniform = false;
     last_combined.used.clear();
-    const bool all =
-        term_count < combinations_of_list::most_terms &&
-        each_combination(terms, groups, collect_into{last_combined.made, last_combined.highest, most_combinations_kept});
+    std::vector<uint16_t>& used = last_combined.used;
+    used.assign(terms.size(), 0);
+    const bool all = term_count < combinations_of_list::most_terms &&
+                     each_combination(terms, groups,
+                                      collect_into{last_combined.made, last_combined.highest, most_combinations_kept,
+                                                   used.data()});
     if (!all) {  // too many to keep: made as they are found
+      used.clear();
       last_combined.made = {};
       return each_combination(terms, groups, make) ? fast_outcome::done : fast_outcome::overflowed;
     }
     last_combined.inputs = count_in;
+    last_combined.lowest_used = int32_t(std::find(used.begin(), used.end(), uint16_t(1)) - used.begin());
     // Moved, not copied: the next pass packs its own list into terms.
     last_combined.terms.swap(terms);
     list = &last_combined.terms;
