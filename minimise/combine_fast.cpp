@@ -125,6 +125,7 @@ struct packed_term deferred_term(size_t d);
 // the groups given.
 bool last_combined_holds(int32_t rows);
 uint32_t last_combined_generation();
+uint32_t last_combined_serial();
 bool last_combined_cells_are(uint32_t rows, const uint16_t* bits);
 bool last_combined_groups_are(uint32_t rows, const uint16_t* groups);
 
@@ -268,6 +269,7 @@ namespace {
 // terms' numbers of 1s.
 struct written_list {
   std::vector<packed_term> terms;
+  uint32_t serial = 0;  // numbers the lists written, from 1
   uint32_t rewrites = 0;
   const uint16_t* base = nullptr;
   int32_t inputs = -1;
@@ -280,14 +282,18 @@ struct written_list {
 written_list next_list;
 
 // A copy of the working list kept for a later attempt (store/region.h) is made from the
-// packed list, where it holds what DB01 holds, instead of reading the rows again.
-bool list_as_bits(int t, uint32_t rows, uint32_t columns, uint16_t* words) {
-  if (t != 1 || columns != uint32_t(count_in) || !next_list.holds(int32_t(rows))) return false;
-  for (const packed_term& p : next_list.terms) {
-    *words++ = uint16_t(p.ones | p.dont_cares);
-    *words++ = uint16_t(p.dashes | p.dont_cares);
+// packed list, where it holds what DB01 holds, instead of reading the rows again; the copy
+// bears the list's serial number.
+uint32_t list_as_bits(int t, uint32_t rows, uint32_t columns, uint16_t* words) {
+  if (!next_list.holds(int32_t(rows))) return 0;
+  if (t == 1 && columns == uint32_t(count_in)) {
+    for (const packed_term& p : next_list.terms) {
+      *words++ = uint16_t(p.ones | p.dont_cares);
+      *words++ = uint16_t(p.dashes | p.dont_cares);
+    }
+    return next_list.serial;
   }
-  return true;
+  return 0;
 }
 const bool list_source_set = (set_row_bits_source(list_as_bits), true);
 
@@ -317,10 +323,13 @@ void note_put_back(const table_region& r) {
   put_back_list.rewrites = list_rewrites;
   put_back_list.base = layout_base[1];
   put_back_list.generation = last_combined_generation();
+  // A copy made from the list last combined (its serial) holds it: only the others are read.
+  const bool from_it = r.source != 0 && r.source == last_combined_serial() && last_combined_holds(int32_t(r.rows));
   if (r.table == 1)
-    put_back_list.cells = r.as_bits && r.columns == uint32_t(count_in) && last_combined_cells_are(r.rows, r.words.data());
+    put_back_list.cells = r.as_bits && r.columns == uint32_t(count_in) &&
+                          (from_it || last_combined_cells_are(r.rows, r.words.data()));
   else
-    put_back_list.groups = last_combined_groups_are(r.rows, r.words.data());
+    put_back_list.groups = from_it || last_combined_groups_are(r.rows, r.words.data());
 }
 const bool put_back_watcher_set = (set_put_back_watcher(note_put_back), true);
 
@@ -628,6 +637,7 @@ struct combinations_of_list {
   std::vector<uint16_t> used;
   int32_t lowest_used = 0;
   uint32_t generation = 0;  // counts the lists combined
+  uint32_t serial = 0;      // the serial of the list written that it is, or 0
   static constexpr int32_t most_terms = int32_t(1) << 30;
   static uint64_t pack(const combination& c) { return uint64_t(c.k) << 34 | uint64_t(c.l) << 4 | uint64_t(c.a); }
   static combination unpack(uint64_t v) {
@@ -645,6 +655,7 @@ constexpr size_t most_combinations_kept = size_t(1) << 21;
 size_t deferred_count() { return terms_made_at_once != 0 ? terms_made_at_once : deferred_new_terms.size(); }
 
 uint32_t last_combined_generation() { return last_combined.generation; }
+uint32_t last_combined_serial() { return last_combined.serial; }
 bool last_combined_holds(int32_t rows) {
   return last_combined.inputs == count_in && rows >= 0 && last_combined.terms.size() == size_t(rows);
 }
@@ -822,12 +833,14 @@ fast_outcome combine_pairs_fast(int32_t& made, bool listing, bool progress) {
   for (std::vector<int32_t>& group : groups) group.clear();
   // Put back as the list last combined: taken from there (below), as it matches.
   const bool list_is_last_combined = !next_list.holds(term_count) && put_back_list.holds(term_count);
+  uint32_t serial = 0;  // of the list in terms, where it is the list written last
   if (list_is_last_combined) {
     next_list.held = false;
     for (int32_t k = 0; k < term_count; ++k)
       groups[size_t(std::popcount(last_combined.terms[size_t(k)].ones))].push_back(k);
   } else if (next_list.holds(term_count)) {
     terms.swap(next_list.terms);
+    serial = next_list.serial;
     next_list.held = false;
     for (int32_t k = 0; k < term_count; ++k) groups[size_t(std::popcount(terms[size_t(k)].ones))].push_back(k);
   } else {
@@ -861,6 +874,7 @@ fast_outcome combine_pairs_fast(int32_t& made, bool listing, bool progress) {
     forget_deferred_new_terms();  // and those held for the last list
     last_combined.inputs = -1;
     ++last_combined.generation;
+    last_combined.serial = 0;
     last_combined.made.clear();
     last_combined.highest = 0;
     last_combined.patterns.clear();
@@ -881,6 +895,7 @@ fast_outcome combine_pairs_fast(int32_t& made, bool listing, bool progress) {
     last_combined.lowest_used = int32_t(std::find(used.begin(), used.end(), uint16_t(1)) - used.begin());
     // Moved, not copied: the next pass packs its own list into terms.
     last_combined.terms.swap(terms);
+    last_combined.serial = serial;
     list = &last_combined.terms;
     last_combined.patterns.clear();
     last_combined.uniform = false;
@@ -1119,6 +1134,7 @@ fast_outcome make_next_list_fast(int32_t made) {
       next_list.terms[t] = cells;
       ++t;
     }
+    ++next_list.serial;
     next_list.rewrites = list_rewrites;
     next_list.base = layout_base[1];
     next_list.inputs = count_in;

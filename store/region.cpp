@@ -77,7 +77,7 @@ table_region copy_region(int t, uint32_t rows, uint32_t columns, std::vector<uin
   if (is_two_dimensional(t) && !stored_by_columns(t) && columns <= 16) {
     if (bits_source != nullptr) {
       region.words.resize(size_t(rows) * 2);
-      if (bits_source(t, rows, columns, region.words.data())) {
+      if ((region.source = bits_source(t, rows, columns, region.words.data())) != 0) {
         region.as_bits = true;
         return region;
       }

@@ -11,6 +11,9 @@ struct table_region {
   // each row's cells as two words of bits (store/cell_bits.h: "high", then "either").
   std::vector<uint16_t> words;
   bool as_bits = false;
+  // Nonzero where the copy was made from rows held elsewhere (row_bits_source below): the
+  // number its source gave them.
+  uint32_t source = 0;
 };
 
 /// The elements of rows 0 .. rows - 1 and columns 0 .. columns - 1 of word table t (or of a
@@ -24,9 +27,10 @@ table_region copy_region(int t, uint32_t rows, uint32_t columns = 1, std::vector
 /// Where rows of a table are held as bits elsewhere as well (the fast combining pass keeps the
 /// working list it wrote packed), a copy of them is made from there instead of from the
 /// table: the source fills two words a row ("high", then "either") for rows 0 .. rows - 1 and
-/// columns 0 .. columns - 1 of table t, and says true, only where it holds exactly the cells
-/// the layout in force holds there; else it says false, and may have written into words.
-using row_bits_source = bool (*)(int t, uint32_t rows, uint32_t columns, uint16_t* words);
+/// columns 0 .. columns - 1 of table t (stored by rows, at most 16 columns), and gives a
+/// nonzero number naming what it holds, only where it holds exactly the cells the layout in
+/// force holds there; else it gives 0, and may have written into words.
+using row_bits_source = uint32_t (*)(int t, uint32_t rows, uint32_t columns, uint16_t* words);
 void set_row_bits_source(row_bits_source source);
 
 /// Told of every copy put back (after it is written), where a fast form keeps the same rows
