@@ -481,9 +481,13 @@ bool each_combination_by_pattern(const std::vector<packed_term>& terms, const st
   static std::vector<uint16_t> next;
   pattern.resize(terms.size());
   next.resize(terms.size());
+  // Whether some pattern belongs to more than one term (mostly none does: the lists of a
+  // series hold no term twice); where none does, a partner is the one term of its pattern.
+  uint16_t shared = 0;
   for (size_t k = terms.size(); k-- > 0;) {
     pattern[k] = class_pattern(terms[k]);
     next[k] = first_of[pattern[k]];
+    shared |= uint16_t(~next[k]);  // not no_term
     first_of[pattern[k]] = uint16_t(k);
   }
   const std::array<uint32_t, most_pattern_inputs>& power = powers_of_3;
@@ -496,7 +500,15 @@ bool each_combination_by_pattern(const std::vector<packed_term>& terms, const st
   auto each_partner = [&](int32_t k, auto take) {
     const packed_term& t = terms[size_t(k)];
     const uint32_t own = pattern[size_t(k)];
-    if (uniform) {  // only its 0s are tried: digit a goes from 0 to 1
+    if (uniform && shared == 0) {  // only its 0s are tried (digit a goes from 0 to 1), one term each
+      for (uint32_t free = t.zeros; free != 0;) {
+        const int32_t a = 31 - std::countl_zero(free);
+        free ^= 1u << a;
+        if (const uint32_t l = first_of[own + power[a]]; l != no_term) take(int32_t(l), a);
+      }
+      return;
+    }
+    if (uniform) {
       for (uint32_t free = t.zeros; free != 0;) {
         const int32_t a = 31 - std::countl_zero(free);
         free ^= 1u << a;
