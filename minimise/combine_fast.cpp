@@ -537,33 +537,39 @@ bool each_combination_by_pattern(const std::vector<packed_term>& terms, const st
         constexpr size_t few = 32;
         uint64_t found[few];
         size_t n = 0;
+        uint64_t before = 0;  // the word found last
+        bool in_order = true;
         uint16_t* const used = f.used;
         each_partner(k, [&](int32_t l, int32_t a) {
-          if (n < few) found[n] = collect_into::word(k, l, a);
+          const uint64_t w = collect_into::word(k, l, a);
+          in_order &= w > before;
+          before = w;
+          if (n < few) found[n] = w;
           used[l] = 1;
           ++n;
         });
         if (n == 0) continue;
         used[k] = 1;
         if (n <= few) {
-          for (size_t i = 1; i < n; ++i)
-            if (found[i - 1] > found[i]) {
-              sort_partners(found, n);
-              break;
-            }
+          if (!in_order) sort_partners(found, n);
           out.insert(out.end(), found, found + n);
         } else {
           const size_t first = out.size();
           each_partner(k, [&](int32_t l, int32_t a) { out.push_back(collect_into::word(k, l, a)); });
           sort_partners(out.data() + first, out.size() - first);
         }
-        f.highest = std::max({f.highest, k, collect_into::l_of(out.back())});
         if (out.size() > f.most) {
           all = false;
           break;
         }
       }
     }
+    // The highest term of any combination: the last one used.
+    for (size_t u = terms.size(); u-- > 0;)
+      if (f.used[u] != 0) {
+        f.highest = std::max(f.highest, int32_t(u));
+        break;
+      }
   } else {
     all = each_term_with_partners(
         groups,
