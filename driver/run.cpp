@@ -257,6 +257,9 @@ void run_jol(int argc, char** argv) {
 
   const bool open_requested = option(opt_open);
   bool first_attempt = true;
+  // The inputs of the table as the last reading that went to its end found them (0: none did
+  // yet in this run); every attempt reads the same table.
+  uint32_t inputs_read = 0;
   for (;;) {
     if (!first_attempt) {
       output_file_new_attempt();
@@ -272,8 +275,7 @@ void run_jol(int argc, char** argv) {
     }
     console_new_attempt();
 
-    // The same table is read again: the inputs the attempt before found are those of this one.
-    set_term_row_cells(uint32_t(count_in));
+    set_term_row_cells(inputs_read);
     count_logic = count_out = count_in = 0;
     pass_result = 0;
     end_kept_attempt();
@@ -288,9 +290,12 @@ void run_jol(int argc, char** argv) {
     first_attempt = false;
     begin_kept_attempt(option(opt_open), open_requested || !option(opt_open));
     read_table(argv);
-    if (term_row_cells() != 0 && term_row_cells() != uint32_t(count_in)) {
-      std::fprintf(stderr, "jol: the table read again has %d inputs, not %u\n", count_in, term_row_cells());
-      std::abort();
+    if (!overflow_flag) {
+      if (inputs_read != 0 && inputs_read != uint32_t(count_in)) {
+        std::fprintf(stderr, "jol: the table read again has %d inputs, not %u\n", count_in, inputs_read);
+        std::abort();
+      }
+      inputs_read = uint32_t(count_in);
     }
     if (option(opt_abel)) abel_header();
     bool refused = false;
