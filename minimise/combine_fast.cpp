@@ -454,7 +454,6 @@ struct collect_into {
   size_t most;
   uint16_t* used;  // per term of the list, set to 1 where a combination uses it
   static uint64_t word(int32_t k, int32_t l, int32_t a) { return uint64_t(k) << 34 | uint64_t(l) << 4 | uint64_t(a); }
-  static int32_t l_of(uint64_t w) { return int32_t(w >> 4 & ((uint64_t(1) << 30) - 1)); }
   bool operator()(const combination& c) {
     used[c.k] = used[c.l] = 1;
     out.push_back(word(c.k, c.l, c.a));
@@ -649,9 +648,10 @@ struct combinations_of_list {
   std::vector<uint32_t> patterns;
   bool uniform = false;  // whether its terms all have as many "either" cells (then its
                          // combinations are all at 0s of their first terms)
-  // Per term of the list, 1 where a combination uses it, else 0, and the lowest used; made
-  // with the new terms (else empty): a pass done again from the list marks its terms in DB12
-  // from there, a word a term, instead of two words a combination.
+  // Per term of the list, 1 where a combination uses it, else 0, and the lowest used, found
+  // by the partner search with the combinations (else empty): the pass marks its terms in
+  // DB12 from there, and so does a pass done again from the list, a word a term instead of
+  // two words a combination.
   std::vector<uint16_t> used;
   int32_t lowest_used = 0;
   uint32_t generation = 0;  // counts the lists combined
