@@ -125,7 +125,6 @@ bool in_own_window(int t) {
 }
 
 void set_term_row_cells(uint32_t cells) { row_cells_of_terms = cells; }
-uint32_t term_row_cells() { return row_cells_of_terms; }
 
 void set_default_limits() {
   for (int t = 0; t < table_count; ++t) {

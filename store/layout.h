@@ -58,7 +58,6 @@ bool in_own_window(int t);
 /// is known, and below their column limit, their rows take that many words in the layout
 /// (the limits, the sizes reported and the overflows stay as they are).
 void set_term_row_cells(uint32_t cells);
-uint32_t term_row_cells();
 
 /// Sets every limit to its default.
 void set_default_limits();
