@@ -72,13 +72,17 @@ struct packed_term {
     const uint16_t bit = uint16_t(1u << a);
     return {ones, uint16_t(zeros & ~bit), uint16_t(dashes | bit), uint16_t(dont_cares & ~bit)};
   }
+  // The cells' two bits (store/cell_bits.h): "high" (1 or dont_care), "either" (dash or
+  // dont_care).
+  uint16_t high() const { return uint16_t(ones | dont_cares); }
+  uint16_t either() const { return uint16_t(dashes | dont_cares); }
   // The same in one word, as the cells' two bits each (cell() reads them): every input
   // holds exactly one of the four values, so equal keys are equal terms.
-  uint32_t cell_key() const { return uint32_t(ones | dont_cares) << 16 | uint16_t(dashes | dont_cares); }
+  uint32_t cell_key() const { return uint32_t(high()) << 16 | either(); }
   // The cell of input m (every input holds one of the four values).
-  uint16_t cell(int32_t m) const { return cell_bits::value(ones | dont_cares, dashes | dont_cares, m); }
+  uint16_t cell(int32_t m) const { return cell_bits::value(high(), either(), m); }
   // Writes the cells of the term's count_in inputs (at most 16) to row.
-  void unpack(uint16_t* row) const { cell_bits::write_row(row, count_in, ones | dont_cares, dashes | dont_cares); }
+  void unpack(uint16_t* row) const { cell_bits::write_row(row, count_in, high(), either()); }
 };
 
 // The new terms of the pass under way that are not written to DB04 and DB10 (in the order
@@ -288,8 +292,8 @@ uint32_t list_as_bits(int t, uint32_t rows, uint32_t columns, uint16_t* words) {
   if (!next_list.holds(int32_t(rows))) return 0;
   if (t == 1 && columns == uint32_t(count_in)) {
     for (const packed_term& p : next_list.terms) {
-      *words++ = uint16_t(p.ones | p.dont_cares);
-      *words++ = uint16_t(p.dashes | p.dont_cares);
+      *words++ = p.high();
+      *words++ = p.either();
     }
     return next_list.serial;
   }
@@ -390,9 +394,9 @@ bool each_of(int32_t k, const std::vector<uint64_t>& partners, F& f) {
 // where the term has its 1, never an "either" cell.
 bool same_number_of_either_cells(const std::vector<packed_term>& terms) {
   if (terms.empty()) return true;
-  const int either = std::popcount(uint32_t(terms[0].dashes | terms[0].dont_cares));
+  const int either = std::popcount(uint32_t(terms[0].either()));
   for (const packed_term& t : terms)
-    if (std::popcount(uint32_t(t.dashes | t.dont_cares)) != either) return false;
+    if (std::popcount(uint32_t(t.either())) != either) return false;
   return true;
 }
 
@@ -423,7 +427,7 @@ constexpr std::array<uint32_t, most_pattern_inputs> powers_of_3 = [] {
   return p;
 }();
 inline uint32_t class_pattern(const packed_term& t) {
-  const uint32_t ones = t.ones, either = uint32_t(t.dashes | t.dont_cares);
+  const uint32_t ones = t.ones, either = t.either();
   auto number = [](uint32_t set) { return six_digits[set & 63] + 729 * six_digits[set >> 6 & 63]; };
   return number(ones) + 2 * number(either);
 }
@@ -680,7 +684,7 @@ bool last_combined_holds(int32_t rows) {
 bool last_combined_cells_are(uint32_t rows, const uint16_t* bits) {
   if (!last_combined_holds(int32_t(rows))) return false;
   for (const packed_term& t : last_combined.terms) {
-    if (bits[0] != uint16_t(t.ones | t.dont_cares) || bits[1] != uint16_t(t.dashes | t.dont_cares)) return false;
+    if (bits[0] != t.high() || bits[1] != t.either()) return false;
     bits += 2;
   }
   return true;
