@@ -91,8 +91,12 @@ bool order_by_group(bool listing) {
 
 bool select_vectors(int32_t o, bool listing, bool open_analysis, int32_t& t) {
   t = 0;
-  int32_t selected = 0;
-  for (int32_t r = 0; r < count_logic; ++r) {
+  return select_vectors_from(o, 0, 0, listing, open_analysis, t);
+}
+
+bool select_vectors_from(int32_t o, int32_t first_row, int32_t selected, bool listing, bool open_analysis,
+                         int32_t& t) {
+  for (int32_t r = first_row; r < count_logic; ++r) {
     if (overflow_flag) return false;
     if (db27_get(o, r) != 1) continue;
     auto copy_cell = [r](int32_t c) {

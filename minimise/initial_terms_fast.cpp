@@ -19,7 +19,10 @@ int table_cell(int table, uint32_t c, uint32_t r) { return int(int8_t(uint8_t(ra
 
 }  // namespace
 
-// Only when every selected vector is taken unchanged (none would be expanded).
+// The selected vectors taken unchanged, up to the first one whose row could pass a limit of
+// the working list or (under open analysis) that holds a dash cell and would be expanded:
+// from that one on the straightforward form goes on, from the marks the accessors would have
+// left before it, and overflows where it would have.
 fast_outcome select_vectors_fast(int32_t o, bool listing, bool open_analysis, int32_t& t) {
   t = 0;
   if (overflow_flag) return fast_outcome::not_taken;
@@ -32,20 +35,28 @@ fast_outcome select_vectors_fast(int32_t o, bool listing, bool open_analysis, in
       last = r;
     }
   const uint32_t inputs = uint32_t(count_in);
+  // The rows of the list that pass no limit.
+  uint32_t fit = uint32_t(selected);
   if (selected > 0) {
-    if (!within_limits(26, uint32_t(last) + 1, inputs) || !within_limits(11, inputs) ||
-        !within_limits(1, uint32_t(selected), inputs) || !within_limits(13, uint32_t(selected)))
-      return fast_outcome::not_taken;
-    if (open_analysis)
-      for (int32_t r = 0; r <= last; ++r)
-        if (table_cell(27, uint32_t(o), uint32_t(r)) == 1)
-          for (int32_t c = 0; c < count_in; ++c)
-            if (table_cell(26, uint32_t(c), uint32_t(r)) == dash) return fast_outcome::not_taken;
+    if (!within_limits(26, uint32_t(last) + 1, inputs) || !within_limits(11, inputs)) return fast_outcome::not_taken;
+    fit = std::min(rows_within_limits(1, fit, inputs), rows_within_limits(13, fit));
   }
   note_list_rewritten();
   for (int32_t r = 0; r <= last; ++r) {
     if (table_cell(27, uint32_t(o), uint32_t(r)) != 1) continue;
     auto cell = [r](int32_t c) { return table_cell(26, uint32_t(c), uint32_t(r)); };
+    bool expanded = false;
+    if (open_analysis)
+      for (int32_t c = 0; c < count_in; ++c) expanded |= cell(c) == dash;
+    if (uint32_t(t) == fit || expanded) {
+      // The straightforward form reads this vector's cells first (past every mark of the
+      // truth table and DB11 that the vectors before it raised), but an expansion can overflow
+      // before it writes a row: the marks of the rows taken here are raised as their writes
+      // would have.
+      raise_marks(1, uint32_t(t), inputs);
+      raise_marks(13, uint32_t(t));
+      return select_vectors_from(o, r, t, listing, open_analysis, t) ? fast_outcome::done : fast_outcome::overflowed;
+    }
     if (listing) {
       list_selected_vector(r, t, cell);
       list_taken_unchanged();
@@ -120,19 +131,20 @@ fast_outcome copy_in_order_fast() {
     term_at[pos] = int32_t(u);
   }
   const uint32_t inputs = uint32_t(count_in);
-  if (total > 0 && within_limits(3, total, inputs) && within_limits(14, total) && marked(1, total, inputs) &&
-      marked(13, total)) {
-    // Nothing can overflow: the copies go straight in, the marks where the accessors leave them.
-    for (uint32_t pos = 0; pos < total; ++pos) {
-      uint32_t u = uint32_t(term_at[pos]);
-      std::copy_n(raw_row(1, u), count_in, raw_row_for_write(3, pos));
-      set_raw_word(14, pos, raw_word(13, u));
-    }
-    raise_marks(3, total, inputs);
-    raise_marks(14, total);
-    return fast_outcome::done;
+  // The copies that pass no limit go straight in, the marks where the accessors leave them;
+  // from the first that could on, each goes through the accessors, which overflow where the
+  // scans would.
+  uint32_t fit = 0;
+  if (total > 0 && marked(1, total, inputs) && marked(13, total))
+    fit = std::min(rows_within_limits(3, total, inputs), rows_within_limits(14, total));
+  for (uint32_t pos = 0; pos < fit; ++pos) {
+    uint32_t u = uint32_t(term_at[pos]);
+    std::copy_n(raw_row(1, u), count_in, raw_row_for_write(3, pos));
+    set_raw_word(14, pos, raw_word(13, u));
   }
-  for (uint32_t pos = 0; pos < total; ++pos) {
+  raise_marks(3, fit, inputs);
+  raise_marks(14, fit);
+  for (uint32_t pos = fit; pos < total; ++pos) {
     if (pos > 0 && term_at[pos] < term_at[pos - 1] && overflow_flag) return fast_outcome::overflowed;
     copy_term_in_order(uint32_t(term_at[pos]), pos);
   }

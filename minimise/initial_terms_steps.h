@@ -13,6 +13,10 @@
 /// The vectors whose output o is 1, copied into the working list from row 0 (each dash cell
 /// expanded under open analysis); t receives the number of terms. False on overflow.
 bool select_vectors(int32_t o, bool listing, bool open_analysis, int32_t& t);
+/// The same from row first_row of the truth table on, `selected` vectors having been taken
+/// before it into rows 0 .. t - 1: what the straightforward form does from there.
+bool select_vectors_from(int32_t o, int32_t first_row, int32_t selected, bool listing, bool open_analysis,
+                         int32_t& t);
 fast_outcome select_vectors_fast(int32_t o, bool listing, bool open_analysis, int32_t& t);
 
 /// The ordering of cube analysis, a stable counting sort by group: the new position of

@@ -8,6 +8,7 @@
 // them. The predicates below name those tests; the reads and writes after them touch only
 // the element.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -29,6 +30,13 @@ inline bool within_limits(int t, uint32_t rows, uint32_t columns = 1) {
   if (rows == 0 || columns == 0) return true;
   return rows - 1 <= limit_y[t] && rows - 1 <= layout_y[t] &&
          (!is_two_dimensional(t) || (columns - 1 <= limit_x[t] && columns - 1 <= layout_x[t]));
+}
+
+/// The most rows, up to `rows`, whose positions (columns 0 .. columns - 1) all pass the test
+/// above: 0 where the columns do not.
+inline uint32_t rows_within_limits(int t, uint32_t rows, uint32_t columns = 1) {
+  if (!within_limits(t, 1, columns)) return 0;
+  return uint32_t(std::min<uint64_t>(rows, uint64_t(std::min(limit_y[t], layout_y[t])) + 1));
 }
 
 /// Whether the marks already cover rows 0 .. rows - 1 (and columns 0 .. columns - 1):
