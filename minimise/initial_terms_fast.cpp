@@ -15,7 +15,7 @@ namespace {
 
 // A cell of a truth-table side (stored by columns) as its accessor reads it: the low byte,
 // signed.
-int table_cell(int table, uint32_t c, uint32_t r) { return int(int8_t(uint8_t(raw_column(table, c)[r]))); }
+int table_cell(const uint16_t* column, int32_t r) { return int(int8_t(uint8_t(column[r]))); }
 
 }  // namespace
 
@@ -28,9 +28,10 @@ fast_outcome select_vectors_fast(int32_t o, bool listing, bool open_analysis, in
   if (overflow_flag) return fast_outcome::not_taken;
   if (count_logic <= 0) return fast_outcome::done;
   if (!within_limits(27, uint32_t(count_logic), uint32_t(o) + 1)) return fast_outcome::not_taken;
+  const uint16_t* const output_column = raw_column(27, uint32_t(o));
   int32_t selected = 0, last = -1;
   for (int32_t r = 0; r < count_logic; ++r)
-    if (table_cell(27, uint32_t(o), uint32_t(r)) == 1) {
+    if (table_cell(output_column, r) == 1) {
       ++selected;
       last = r;
     }
@@ -41,10 +42,13 @@ fast_outcome select_vectors_fast(int32_t o, bool listing, bool open_analysis, in
     if (!within_limits(26, uint32_t(last) + 1, inputs) || !within_limits(11, inputs)) return fast_outcome::not_taken;
     fit = std::min(rows_within_limits(1, fit, inputs), rows_within_limits(13, fit));
   }
+  if (count_in > max_inputs) return fast_outcome::not_taken;
   note_list_rewritten();
+  const uint16_t* input_column[max_inputs];
+  for (int32_t c = 0; c < count_in; ++c) input_column[c] = raw_column(26, uint32_t(c));
   for (int32_t r = 0; r <= last; ++r) {
-    if (table_cell(27, uint32_t(o), uint32_t(r)) != 1) continue;
-    auto cell = [r](int32_t c) { return table_cell(26, uint32_t(c), uint32_t(r)); };
+    if (table_cell(output_column, r) != 1) continue;
+    auto cell = [r, &input_column](int32_t c) { return table_cell(input_column[c], r); };
     bool expanded = false;
     if (open_analysis)
       for (int32_t c = 0; c < count_in; ++c) expanded |= cell(c) == dash;
