@@ -946,8 +946,17 @@ fast_outcome carry_over_fast() {
   int32_t kept = 0;
   for (uint32_t u = 0; u < terms_in_list; ++u) kept += raw_word(12, u) == 0;
   if (!within_limits(2, uint32_t(prime_count + kept), inputs)) return fast_outcome::not_taken;
-  for (uint32_t u = 0; u < terms_in_list; ++u)
-    if (raw_word(12, u) == 0) copy_row(1, u, 2, uint32_t(prime_count++));
+  // The list's rows held as bits (store/held_rows.h) are taken from there.
+  if (held_list_rows() >= terms_in_list && held_list_columns() == inputs) {
+    for (uint32_t u = 0; u < terms_in_list; ++u)
+      if (raw_word(12, u) == 0) {
+        const uint16_t* bits = held_list_row_bits(u);
+        cell_bits::write_row(raw_row_for_write(2, uint32_t(prime_count++)), count_in, bits[0], bits[1]);
+      }
+  } else {
+    for (uint32_t u = 0; u < terms_in_list; ++u)
+      if (raw_word(12, u) == 0) copy_row(1, u, 2, uint32_t(prime_count++));
+  }
   raise_y_mark(12, terms_in_list - 1);
   if (kept > 0) raise_marks(2, uint32_t(prime_count), inputs);
   return fast_outcome::done;
@@ -1147,12 +1156,16 @@ fast_outcome make_next_list_fast(int32_t made) {
   if (!within_limits(13, unique) || !within_limits(1, unique, inputs)) return show_overflowing_next_list(new_terms);
   uint32_t t = 0;
   if (new_terms_deferred) {
+    // The rows of DB01 held as bits, not written (store/held_rows.h): the next pass takes the
+    // list from here.
     next_list.terms.resize(unique);
+    uint16_t* const bits = hold_list_rows(unique, inputs);
     for (uint32_t d = 0; d < new_terms; ++d) {
       if (raw_word(12, d) != 0) continue;
       const packed_term cells = deferred_term(d);
       set_raw_word(13, t, uint16_t(std::popcount(cells.ones)));
-      cells.unpack(raw_row_for_write(1, t));
+      bits[2 * t] = cells.high();
+      bits[2 * t + 1] = cells.either();
       next_list.terms[t] = cells;
       ++t;
     }

@@ -183,6 +183,7 @@ void zero_part_in_place(int t) {
 
 void reset_marks() {
   note_list_rewritten();
+  forget_held_list_rows();  // the rows held were never written: zeroed already
   // The next layout must find the storage all zero.
   for (int t = 0; t < table_count && layout_in_force(); ++t)
     if (!marks_replayed || (tables_written >> t & 1)) zero_marked(t);

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "store/held_rows.h"
 #include "store/layout.h"
 
 /// 1 once an access of the current attempt passed a limit. Cleared only by the driver.
@@ -129,11 +130,15 @@ inline uint16_t& cell_2d(uint32_t c, uint32_t r) {
 
 template <int T>
 inline uint16_t get_word_2d(uint32_t c, uint32_t r) {
+  if constexpr (T == 1) settle_list_rows();
   return reach_2d<T>(c, r) ? cell_2d<T>(c, r) : 0;
 }
 template <int T>
 inline void put_word_2d(uint32_t c, uint32_t r, uint16_t v) {
-  if constexpr (T == 1) note_list_rewritten();
+  if constexpr (T == 1) {
+    settle_list_rows();
+    note_list_rewritten();
+  }
   if (!reach_2d<T>(c, r)) return;
   cell_2d<T>(c, r) = v;
   if constexpr (tracks_nonzero(T))

@@ -73,9 +73,16 @@ inline void show_overflowing_writes_1d(int t, uint32_t n) {
   raise_marks(t, n);
 }
 
-/// Row r of a two-dimensional table stored row after row: its words from column 0.
-inline const uint16_t* raw_row(int t, uint32_t r) { return layout_base[t] + size_t(r) * layout_row_words[t]; }
-inline uint16_t* raw_row_for_write(int t, uint32_t r) { return layout_base[t] + size_t(r) * layout_row_words[t]; }
+/// Row r of a two-dimensional table stored row after row: its words from column 0 (the rows
+/// of DB01 held as bits written first, store/held_rows.h).
+inline const uint16_t* raw_row(int t, uint32_t r) {
+  if (t == 1) settle_list_rows();
+  return layout_base[t] + size_t(r) * layout_row_words[t];
+}
+inline uint16_t* raw_row_for_write(int t, uint32_t r) {
+  if (t == 1) settle_list_rows();
+  return layout_base[t] + size_t(r) * layout_row_words[t];
+}
 
 /// Column c of a two-dimensional table stored column after column: its words from row 0.
 inline const uint16_t* raw_column(int t, uint32_t c) {

@@ -73,15 +73,22 @@ table_region copy_region(int t, uint32_t rows, uint32_t columns, std::vector<uin
   if (!is_two_dimensional(t)) columns = 1;
   const size_t words = size_t(rows) * columns;
   if (words == 0) return region;
-  const word_runs runs = runs_of(t, rows, columns);
-  if (is_two_dimensional(t) && !stored_by_columns(t) && columns <= 16) {
-    if (bits_source != nullptr) {
-      region.words.resize(size_t(rows) * 2);
-      if ((region.source = bits_source(t, rows, columns, region.words.data())) != 0) {
-        region.as_bits = true;
-        return region;
-      }
+  const bool bits_fit = is_two_dimensional(t) && !stored_by_columns(t) && columns <= 16;
+  if (bits_fit && bits_source != nullptr) {
+    region.words.resize(size_t(rows) * 2);
+    if ((region.source = bits_source(t, rows, columns, region.words.data())) != 0) {
+      region.as_bits = true;
+      return region;
     }
+  }
+  if (t == 1 && rows <= held_list_rows() && columns == held_list_columns()) {  // held as bits already
+    region.words.assign(held_list_row_bits(0), held_list_row_bits(rows));
+    region.as_bits = true;
+    return region;
+  }
+  if (t == 1) settle_list_rows();
+  const word_runs runs = runs_of(t, rows, columns);
+  if (bits_fit) {
     if (copy_as_bits(runs, region.words)) {
       region.as_bits = true;
       return region;
@@ -127,6 +134,14 @@ bool write_region(const table_region& region) {
 
 bool put_back(const table_region& region) {
   if (region.table == 1 || region.table == 13) note_list_rewritten();
+  if (region.table == 1 && region.as_bits && region.rows > 0 && region.words.size() == size_t(region.rows) * 2 &&
+      region.columns <= 16 && within_limits(1, region.rows, region.columns)) {
+    // Held as the bits they are kept as, not written (store/held_rows.h).
+    std::copy(region.words.begin(), region.words.end(), hold_list_rows(region.rows, region.columns));
+    if (watcher != nullptr) watcher(region);
+    return true;
+  }
+  if (region.table == 1) settle_list_rows();
   if (!write_region(region)) return false;
   if (watcher != nullptr) watcher(region);
   return true;
@@ -134,6 +149,7 @@ bool put_back(const table_region& region) {
 
 bool zero_region(int t, uint32_t rows, uint32_t columns) {
   if (t == 1 || t == 13) note_list_rewritten();
+  if (t == 1) settle_list_rows();
   if (!within_limits(t, rows, columns)) return false;
   if (!is_two_dimensional(t)) columns = 1;
   if (rows == 0 || columns == 0) return true;

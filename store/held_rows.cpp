@@ -1,0 +1,55 @@
+#include "store/held_rows.h"
+
+#include <vector>
+
+#include "store/cell_bits.h"
+#include "store/layout.h"
+
+bool list_rows_held = false;
+
+namespace {
+
+struct held {
+  uint32_t rows = 0, columns = 0;
+  // Where the layout that they were held in has DB01: they are written only there.
+  uint16_t* base = nullptr;
+  uint32_t row_words = 0;
+  std::vector<uint16_t> bits;  // two words a row, kept from hold to hold
+};
+held list;
+
+// Rows first .. end - 1 of the held ones, written where the table is.
+void write_rows(uint32_t first, uint32_t end) {
+  if (list.base != layout_base[1] || list.row_words != layout_row_words[1]) return;  // a layout since
+  for (uint32_t r = first; r < end; ++r)
+    cell_bits::write_row(list.base + size_t(r) * list.row_words, int32_t(list.columns), list.bits[2 * size_t(r)],
+                         list.bits[2 * size_t(r) + 1]);
+}
+
+}  // namespace
+
+void write_held_list_rows() {
+  if (list_rows_held) write_rows(0, list.rows);
+  forget_held_list_rows();
+}
+
+uint16_t* hold_list_rows(uint32_t rows, uint32_t columns) {
+  if (list_rows_held && rows < list.rows) write_rows(rows, list.rows);
+  list.rows = rows;
+  list.columns = columns;
+  list.base = layout_base[1];
+  list.row_words = layout_row_words[1];
+  list.bits.resize(size_t(rows) * 2);
+  list_rows_held = rows > 0;
+  return list.bits.data();
+}
+
+uint32_t held_list_rows() { return list_rows_held ? list.rows : 0; }
+uint32_t held_list_columns() { return list.columns; }
+
+const uint16_t* held_list_row_bits(uint32_t r) { return list.bits.data() + 2 * size_t(r); }
+
+void forget_held_list_rows() {
+  list_rows_held = false;
+  list.rows = 0;
+}
