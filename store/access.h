@@ -50,7 +50,9 @@ bool table_may_hold_data(int t);
 void leave_in_place(int t, uint32_t rows, uint32_t columns);
 void zero_part_in_place(int t);
 
-/// Some tables can have marks that reach far past anything written to them: DB06, where the
+/// Some tables can have marks that reach far past anything written to them: DB01, the working
+/// list, whose rows the fast passes mostly hold as bits and never write (store/held_rows.h);
+/// DB06, where the
 /// reduced chart writes a 0 at every prime of every open minterm but its 1s only in the
 /// reduced rows and columns; DB07, where the generator shows the overflows of a level too
 /// large to keep without storing its masks; DB00, DB17 and DB18, the chart's minterms,
@@ -64,7 +66,7 @@ void zero_part_in_place(int t);
 /// nonzero_rows, columns below nonzero_columns (an overflowing pass may leave one far row
 /// written alone).
 inline constexpr bool tracks_nonzero(int t) {
-  return t == 0 || t == 4 || t == 5 || t == 6 || t == 7 || t == 8 || t == 9 || t == 10 || t == 12 || t == 17 ||
+  return t == 0 || t == 1 || t == 4 || t == 5 || t == 6 || t == 7 || t == 8 || t == 9 || t == 10 || t == 12 || t == 17 ||
          t == 18;
 }
 static_assert(!tracks_nonzero(26) && !tracks_nonzero(27), "the extents are kept as rows");
@@ -128,18 +130,19 @@ inline uint16_t& cell_2d(uint32_t c, uint32_t r) {
     return layout_base[T][size_t(r) * layout_row_words[T] + c];
 }
 
+// A held row of DB01 (store/held_rows.h) is written before it is read, all of them before
+// one is written.
 template <int T>
 inline uint16_t get_word_2d(uint32_t c, uint32_t r) {
-  if constexpr (T == 1) settle_list_rows();
-  return reach_2d<T>(c, r) ? cell_2d<T>(c, r) : 0;
+  if (!reach_2d<T>(c, r)) return 0;
+  if constexpr (T == 1) settle_list_row(r);
+  return cell_2d<T>(c, r);
 }
 template <int T>
 inline void put_word_2d(uint32_t c, uint32_t r, uint16_t v) {
-  if constexpr (T == 1) {
-    settle_list_rows();
-    note_list_rewritten();
-  }
+  if constexpr (T == 1) note_list_rewritten();
   if (!reach_2d<T>(c, r)) return;
+  if constexpr (T == 1) settle_list_rows();
   cell_2d<T>(c, r) = v;
   if constexpr (tracks_nonzero(T))
     if (v != 0) note_nonzero(T, c, r);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "store/access.h"
 #include "store/cell_bits.h"
 #include "store/layout.h"
 
@@ -15,12 +16,17 @@ struct held {
   uint16_t* base = nullptr;
   uint32_t row_words = 0;
   std::vector<uint16_t> bits;  // two words a row, kept from hold to hold
+  // The row written last for a read of it, and how many were so written.
+  uint32_t row_read = UINT32_MAX, rows_read = 0;
 };
+// Past this many rows written one by one for reads, all of them are written.
+constexpr uint32_t most_rows_read = 64;
 held list;
 
 // Rows first .. end - 1 of the held ones, written where the table is.
 void write_rows(uint32_t first, uint32_t end) {
   if (list.base != layout_base[1] || list.row_words != layout_row_words[1]) return;  // a layout since
+  if (first < end) note_rows_written(1, end, list.columns);
   for (uint32_t r = first; r < end; ++r)
     cell_bits::write_row(list.base + size_t(r) * list.row_words, int32_t(list.columns), list.bits[2 * size_t(r)],
                          list.bits[2 * size_t(r) + 1]);
@@ -33,6 +39,16 @@ void write_held_list_rows() {
   forget_held_list_rows();
 }
 
+void write_held_list_row(uint32_t r) {
+  if (r >= list.rows || r == list.row_read) return;
+  if (++list.rows_read > most_rows_read) {
+    write_held_list_rows();
+    return;
+  }
+  write_rows(r, r + 1);
+  list.row_read = r;
+}
+
 uint16_t* hold_list_rows(uint32_t rows, uint32_t columns) {
   if (list_rows_held && rows < list.rows) write_rows(rows, list.rows);
   list.rows = rows;
@@ -40,6 +56,8 @@ uint16_t* hold_list_rows(uint32_t rows, uint32_t columns) {
   list.base = layout_base[1];
   list.row_words = layout_row_words[1];
   list.bits.resize(size_t(rows) * 2);
+  list.row_read = UINT32_MAX;
+  list.rows_read = 0;
   list_rows_held = rows > 0;
   return list.bits.data();
 }

@@ -22,6 +22,14 @@ inline void settle_list_rows() {
     write_held_list_rows();
 }
 
+/// Held row r written, where it is one, for a read of it: the rows stay held. (Rows read one by
+/// one, as the accessors read them, are written one by one, up to a number of them: then all.)
+[[gnu::noinline]] void write_held_list_row(uint32_t r);
+inline void settle_list_row(uint32_t r) {
+  if (list_rows_held) [[unlikely]]
+    write_held_list_row(r);
+}
+
 /// Holds rows 0 .. rows - 1 of DB01 (columns 0 .. columns - 1, at most 16, all within the
 /// layout in force) in place of writing them: the rows held before past `rows` are written
 /// first. Returns the words to fill with their bits, two a row.

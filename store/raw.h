@@ -80,7 +80,10 @@ inline const uint16_t* raw_row(int t, uint32_t r) {
   return layout_base[t] + size_t(r) * layout_row_words[t];
 }
 inline uint16_t* raw_row_for_write(int t, uint32_t r) {
-  if (t == 1) settle_list_rows();
+  if (t == 1) {
+    settle_list_rows();
+    note_nonzero(1, layout_row_words[1] - 1, r);  // (store/access.h: tracks_nonzero)
+  }
   return layout_base[t] + size_t(r) * layout_row_words[t];
 }
 
