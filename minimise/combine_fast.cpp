@@ -534,12 +534,10 @@ bool each_combination_by_pattern(const std::vector<packed_term>& terms, const st
       poll();
       for (int32_t k : groups[size_t(j)]) {
         poll();
-        // Mostly a handful of partners, in order: gathered in a buffer of the walk's own and
-        // sorted there should they not be (more than it holds are gathered and sorted where
-        // they are kept).
-        constexpr size_t few = 32;
-        uint64_t found[few];
-        size_t n = 0;
+        // Mostly a handful of partners, in order: each appended where they are kept as it is
+        // found (a copy of a few words from a buffer costs a call of memmove), and sorted there
+        // should they not be.
+        const size_t first = out.size();
         uint64_t before = 0;  // the word found last
         bool in_order = true;
         uint16_t* const used = f.used;
@@ -547,20 +545,12 @@ bool each_combination_by_pattern(const std::vector<packed_term>& terms, const st
           const uint64_t w = collect_into::word(k, l, a);
           in_order &= w > before;
           before = w;
-          if (n < few) found[n] = w;
+          out.push_back(w);
           used[l] = 1;
-          ++n;
         });
-        if (n == 0) continue;
+        if (out.size() == first) continue;
         used[k] = 1;
-        if (n <= few) {
-          if (!in_order) sort_partners(found, n);
-          out.insert(out.end(), found, found + n);
-        } else {
-          const size_t first = out.size();
-          each_partner(k, [&](int32_t l, int32_t a) { out.push_back(collect_into::word(k, l, a)); });
-          sort_partners(out.data() + first, out.size() - first);
-        }
+        if (!in_order) sort_partners(out.data() + first, out.size() - first);
         if (out.size() > f.most) {
           all = false;
           break;
