@@ -291,6 +291,7 @@ written_list next_list;
 uint32_t list_as_bits(int t, uint32_t rows, uint32_t columns, uint16_t* words) {
   if (!next_list.holds(int32_t(rows))) return 0;
   if (t == 1 && columns == uint32_t(count_in)) {
+    if (words == nullptr) return next_list.serial;
     for (const packed_term& p : next_list.terms) {
       *words++ = p.high();
       *words++ = p.either();

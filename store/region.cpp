@@ -74,17 +74,18 @@ table_region copy_region(int t, uint32_t rows, uint32_t columns, std::vector<uin
   const size_t words = size_t(rows) * columns;
   if (words == 0) return region;
   const bool bits_fit = is_two_dimensional(t) && !stored_by_columns(t) && columns <= 16;
+  if (t == 1 && rows <= held_list_rows() && columns == held_list_columns()) {  // held as bits already
+    region.words.assign(held_list_row_bits(0), held_list_row_bits(rows));
+    region.as_bits = true;
+    if (bits_source != nullptr) region.source = bits_source(t, rows, columns, nullptr);
+    return region;
+  }
   if (bits_fit && bits_source != nullptr) {
     region.words.resize(size_t(rows) * 2);
     if ((region.source = bits_source(t, rows, columns, region.words.data())) != 0) {
       region.as_bits = true;
       return region;
     }
-  }
-  if (t == 1 && rows <= held_list_rows() && columns == held_list_columns()) {  // held as bits already
-    region.words.assign(held_list_row_bits(0), held_list_row_bits(rows));
-    region.as_bits = true;
-    return region;
   }
   if (t == 1) settle_list_rows();
   const word_runs runs = runs_of(t, rows, columns);

@@ -29,7 +29,8 @@ table_region copy_region(int t, uint32_t rows, uint32_t columns = 1, std::vector
 /// table: the source fills two words a row ("high", then "either") for rows 0 .. rows - 1 and
 /// columns 0 .. columns - 1 of table t (stored by rows, at most 16 columns), and gives a
 /// nonzero number naming what it holds, only where it holds exactly the cells the layout in
-/// force holds there; else it gives 0, and may have written into words.
+/// force holds there; else it gives 0, and may have written into words. Given no words, it
+/// only gives the number.
 using row_bits_source = uint32_t (*)(int t, uint32_t rows, uint32_t columns, uint16_t* words);
 void set_row_bits_source(row_bits_source source);
 
