@@ -287,9 +287,10 @@ written_list next_list;
 
 // A copy of the working list kept for a later attempt (store/region.h) is made from the
 // packed list, where it holds what DB01 holds, instead of reading the rows again; the copy
-// bears the list's serial number.
+// bears the list's serial number, and so does a copy of its groups (DB13).
 uint32_t list_as_bits(int t, uint32_t rows, uint32_t columns, uint16_t* words) {
   if (!next_list.holds(int32_t(rows))) return 0;
+  if (t == 13) return words == nullptr ? next_list.serial : 0;  // its groups, written with it
   if (t == 1 && columns == uint32_t(count_in)) {
     if (words == nullptr) return next_list.serial;
     for (const packed_term& p : next_list.terms) {

@@ -98,6 +98,7 @@ table_region copy_region(int t, uint32_t rows, uint32_t columns, std::vector<uin
   const uint16_t* from = runs.first;
   if (runs.adjacent()) {
     region.words.assign(from, from + words);
+    if (t == 13 && bits_source != nullptr) region.source = bits_source(t, rows, 1, nullptr);
     return region;
   }
   // Run after run, straight into the storage.

@@ -30,7 +30,8 @@ table_region copy_region(int t, uint32_t rows, uint32_t columns = 1, std::vector
 /// columns 0 .. columns - 1 of table t (stored by rows, at most 16 columns), and gives a
 /// nonzero number naming what it holds, only where it holds exactly the cells the layout in
 /// force holds there; else it gives 0, and may have written into words. Given no words, it
-/// only gives the number.
+/// only gives the number; so for a copy of DB13, the groups of the working list, where the
+/// rows it holds are those of the list that it names.
 using row_bits_source = uint32_t (*)(int t, uint32_t rows, uint32_t columns, uint16_t* words);
 void set_row_bits_source(row_bits_source source);
 
