@@ -26,7 +26,9 @@ held list;
 // Rows first .. end - 1 of the held ones, written where the table is.
 void write_rows(uint32_t first, uint32_t end) {
   if (list.base != layout_base[1] || list.row_words != layout_row_words[1]) return;  // a layout since
-  if (first < end) note_rows_written(1, end, list.columns);
+  if (first >= end) return;
+  note_nonzero(1, 0, first);
+  note_nonzero(1, list.columns - 1, end - 1);
   for (uint32_t r = first; r < end; ++r)
     cell_bits::write_row(list.base + size_t(r) * list.row_words, int32_t(list.columns), list.bits[2 * size_t(r)],
                          list.bits[2 * size_t(r) + 1]);
