@@ -13,7 +13,9 @@
 // writing them (made all at once, not even that: each follows from its combination),
 // raising their marks as the accessors would; the fast duplicate and next-list steps read
 // them there, and a straightforward step has them written out first
-// (write_deferred_new_terms).
+// (write_deferred_new_terms). The next list the fast next-list step makes is kept packed for
+// the next pass, and its rows are held as bits in place of being written to DB01 (the store
+// writes them when anything else reads or writes the table: store/held_rows.h).
 //
 // The combinations of a list follow from the list alone; only where the pass overflows, and
 // the marks it leaves, depend on the limits. A pass that outgrows a table is done again after

@@ -25,7 +25,8 @@ held list;
 
 // Rows first .. end - 1 of the held ones, written where the table is.
 void write_rows(uint32_t first, uint32_t end) {
-  if (list.base != layout_base[1] || list.row_words != layout_row_words[1]) return;  // a layout since
+  // Only where the layout they were held in is in force (a layout since: they are gone).
+  if (!layout_in_force() || list.base != layout_base[1] || list.row_words != layout_row_words[1]) return;
   if (first >= end) return;
   note_nonzero(1, 0, first);
   note_nonzero(1, list.columns - 1, end - 1);
