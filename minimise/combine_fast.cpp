@@ -102,10 +102,34 @@ bool new_terms_deferred = false;
 size_t terms_made_at_once = 0;
 // Whether the deferred new terms are all those of the last list combined (last_combined
 // below), made at once from row 0; with the repeats among them, once the duplicate step has
-// found them (their rows, ascending).
+// found them (a bit a row, with the first and the last: most new terms of a large pass are
+// repeats, and a word each would take pages).
 bool deferred_made_at_once = false;
 bool deferred_repeats_known = false;
-std::vector<int32_t> deferred_repeats;
+struct repeat_rows {
+  std::vector<uint64_t> bits;
+  int32_t first = -1, last = -1;
+  void clear() {
+    bits.clear();
+    first = last = -1;
+  }
+  void begin(int32_t rows) {
+    bits.assign(size_t(rows) / 64 + 1, 0);
+    first = last = -1;
+  }
+  void add(int32_t d) {
+    bits[size_t(d) / 64] |= uint64_t(1) << (d % 64);
+    if (first < 0) first = d;
+    last = d;
+  }
+  // Each row, ascending, to f.
+  template <typename F>
+  void each(F f) const {
+    for (size_t w = 0; w < bits.size(); ++w)
+      for (uint64_t b = bits[w]; b != 0; b &= b - 1) f(int32_t(w * 64) + std::countr_zero(b));
+  }
+};
+repeat_rows deferred_repeats;
 
 // The new terms made at once follow from the list alone. A pass given up after them (a later
 // step of it outgrew a table) is done again from the same list after the restart: the new
@@ -989,21 +1013,24 @@ fast_outcome mark_duplicates_fast(int32_t made) {
   uint16_t* const marks = raw_row_for_write(12, 0);
   if (recording && deferred_repeats_known) {
     poll_quit_key();
-    for (const int32_t d : deferred_repeats) marks[d] = 1;
-    if (!deferred_repeats.empty()) {
-      note_nonzero(12, 0, uint32_t(deferred_repeats.front()));
-      note_nonzero(12, 0, uint32_t(deferred_repeats.back()));
+    deferred_repeats.each([marks](int32_t d) { marks[d] = 1; });
+    if (deferred_repeats.first >= 0) {
+      note_nonzero(12, 0, uint32_t(deferred_repeats.first));
+      note_nonzero(12, 0, uint32_t(deferred_repeats.last));
     }
     raise_y_mark(12, uint32_t(made - 1));  // the first scan reads every mark
     return fast_outcome::done;
   }
-  deferred_repeats.clear();
+  if (recording)
+    deferred_repeats.begin(made);
+  else
+    deferred_repeats.clear();
   int32_t first_repeat = -1, last_repeat = -1;
   auto mark_repeat = [&](int32_t d) {
     marks[d] = 1;
     if (first_repeat < 0) first_repeat = d;
     last_repeat = d;
-    if (recording) deferred_repeats.push_back(d);
+    if (recording) deferred_repeats.add(d);
   };
   auto marks_made = [&] {
     if (first_repeat >= 0) {
@@ -1028,15 +1055,40 @@ fast_outcome mark_duplicates_fast(int32_t made) {
       const size_t words = power_of_3(count_in) / 64 + 1;
       if (seen.size() < words) seen.resize(words, 0);
       auto mark_by = [&](auto pattern_of) {
+        // A bit per new term where it repeats one before it, found without a branch on each
+        // (the repeats come in no order a predictor learns); the marks are set from them.
+        static std::vector<uint64_t> repeats;
+        repeats.assign(size_t(made) / 64 + 1, 0);
         occasional_poll poll;
+        uint64_t these = 0;  // the bits of the 64 terms under way
         for (int32_t d = 0; d < made; ++d) {
           poll();
           const uint32_t p = pattern_of(size_t(d));
-          const uint64_t bit = uint64_t(1) << (p % 64);
-          if (seen[p / 64] & bit)
-            mark_repeat(d);
-          else
-            seen[p / 64] |= bit;
+          const uint64_t bit = uint64_t(1) << (p % 64), before = seen[p / 64];
+          these |= uint64_t((before & bit) != 0) << (d % 64);
+          seen[p / 64] = before | bit;
+          if (d % 64 == 63) {
+            repeats[size_t(d) / 64] = these;
+            these = 0;
+          }
+        }
+        repeats[size_t(made) / 64] |= these;
+        for (size_t w = 0; w < repeats.size(); ++w)
+          for (uint64_t m = repeats[w]; m != 0; m &= m - 1) marks[w * 64 + size_t(std::countr_zero(m))] = 1;
+        for (size_t w = 0; w < repeats.size(); ++w)
+          if (repeats[w] != 0) {
+            first_repeat = int32_t(w * 64) + std::countr_zero(repeats[w]);
+            break;
+          }
+        for (size_t w = repeats.size(); w-- > 0;)
+          if (repeats[w] != 0) {
+            last_repeat = int32_t(w * 64) + 63 - std::countl_zero(repeats[w]);
+            break;
+          }
+        if (recording) {
+          deferred_repeats.bits.swap(repeats);
+          deferred_repeats.first = first_repeat;
+          deferred_repeats.last = last_repeat;
         }
         // Cleared again: word by word where there are fewer new terms than words of bits.
         if (size_t(made) < words)
@@ -1135,6 +1187,32 @@ fast_outcome show_overflowing_next_list(uint32_t new_terms) {
 
 }  // namespace
 
+namespace {
+
+// A bit per word of words[0, n), set where the word is 0, 64 words to a mask: the rows kept
+// of a large pass are found from these without a branch on every mark (a quarter to a half
+// of them repeats, in no order a predictor learns).
+JOL_KEEP_LOOPS void zero_word_masks(const uint16_t* words, size_t n, std::vector<uint64_t>& masks) {
+  masks.assign(n / 64 + 1, 0);
+  size_t d = 0;
+#if defined(__SSE2__)
+  using namespace cell_bits;
+  const __m128i zero = _mm_setzero_si128();
+  for (; d + 64 <= n; d += 64) {
+    uint64_t m = 0;
+    for (size_t i = 0; i < 64; i += 16) {
+      const __m128i a = _mm_cmpeq_epi16(load_eight(words + d + i), zero);
+      const __m128i b = _mm_cmpeq_epi16(load_eight(words + d + i + 8), zero);
+      m |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_packs_epi16(a, b))) & 0xFFFF) << i;
+    }
+    masks[d / 64] = m;
+  }
+#endif
+  for (; d < n; ++d) masks[d / 64] |= uint64_t(words[d] == 0) << (d % 64);
+}
+
+}  // namespace
+
 fast_outcome make_next_list_fast(int32_t made) {
   if (overflow_flag) return fast_outcome::not_taken;
   if (made <= 0) {
@@ -1144,8 +1222,11 @@ fast_outcome make_next_list_fast(int32_t made) {
   const uint32_t new_terms = uint32_t(made), inputs = uint32_t(count_in);
   if (!within_limits(12, new_terms) || !marked(10, new_terms) || !marked(4, new_terms, inputs))
     return fast_outcome::not_taken;
+  // The new terms that are no repeats: a bit each where its mark is 0.
+  static std::vector<uint64_t> kept;
+  zero_word_masks(raw_row(12, 0), new_terms, kept);
   uint32_t unique = 0;
-  for (uint32_t d = 0; d < new_terms; ++d) unique += raw_word(12, d) == 0;
+  for (const uint64_t m : kept) unique += uint32_t(std::popcount(m));
   if (new_terms_deferred && deferred_count() != new_terms) return fast_outcome::not_taken;
   if (!within_limits(13, unique) || !within_limits(1, unique, inputs)) return show_overflowing_next_list(new_terms);
   uint32_t t = 0;
@@ -1154,15 +1235,17 @@ fast_outcome make_next_list_fast(int32_t made) {
     // list from here.
     next_list.terms.resize(unique);
     uint16_t* const bits = hold_list_rows(unique, inputs);
-    for (uint32_t d = 0; d < new_terms; ++d) {
-      if (raw_word(12, d) != 0) continue;
-      const packed_term cells = deferred_term(d);
-      set_raw_word(13, t, uint16_t(std::popcount(cells.ones)));
-      bits[2 * t] = cells.high();
-      bits[2 * t + 1] = cells.either();
-      next_list.terms[t] = cells;
-      ++t;
-    }
+    uint16_t* const groups = raw_row_for_write(13, 0);
+    packed_term* const list = next_list.terms.data();
+    for (size_t w = 0; w < kept.size(); ++w)
+      for (uint64_t m = kept[w]; m != 0; m &= m - 1) {
+        const packed_term cells = deferred_term(w * 64 + size_t(std::countr_zero(m)));
+        groups[t] = uint16_t(std::popcount(cells.ones));
+        bits[2 * t] = cells.high();
+        bits[2 * t + 1] = cells.either();
+        list[t] = cells;
+        ++t;
+      }
     ++next_list.serial;
     next_list.rewrites = list_rewrites;
     next_list.base = layout_base[1];
