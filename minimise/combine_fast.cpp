@@ -1165,17 +1165,17 @@ namespace {
 // first that passes a limit (nothing reads them once the pass has overflowed: only their
 // marks are raised here) and overflows on that one's writes, made here through the
 // accessors. Its reads (of DB12, DB10 and DB04) are all of marked positions.
-fast_outcome show_overflowing_next_list(uint32_t new_terms) {
+fast_outcome show_overflowing_next_list(uint32_t unique) {
   const uint32_t inputs = uint32_t(count_in);
-  uint32_t t = 0, d = 0;
-  for (; d < new_terms; ++d) {
-    if (raw_word(12, d) != 0) continue;
-    if (t > limit_y[13] || t > limit_y[1] || inputs - 1 > limit_x[1]) break;
-    // Within the limits but past the layout (after an overflow): left to that form.
-    if (t > layout_y[13] || t > layout_y[1] || inputs - 1 > layout_x[1]) return fast_outcome::not_taken;
-    ++t;
-  }
-  if (d == new_terms) return fast_outcome::not_taken;
+  // The terms kept are copied one after another: the copy overflows at the first row that
+  // passes a limit, where there is one.
+  const uint64_t first_past =
+      inputs - 1 > limit_x[1] ? 0 : uint64_t(std::min(limit_y[13], limit_y[1])) + 1;
+  if (unique <= first_past) return fast_outcome::not_taken;
+  const uint32_t t = uint32_t(first_past);
+  // Rows before it within the limits but past the layout (after an overflow): left to that
+  // form.
+  if (t > 0 && (t - 1 > std::min(layout_y[13], layout_y[1]) || inputs - 1 > layout_x[1])) return fast_outcome::not_taken;
   poll_quit_key();
   raise_marks(13, t);
   raise_marks(1, t, inputs);
@@ -1228,7 +1228,7 @@ fast_outcome make_next_list_fast(int32_t made) {
   uint32_t unique = 0;
   for (const uint64_t m : kept) unique += uint32_t(std::popcount(m));
   if (new_terms_deferred && deferred_count() != new_terms) return fast_outcome::not_taken;
-  if (!within_limits(13, unique) || !within_limits(1, unique, inputs)) return show_overflowing_next_list(new_terms);
+  if (!within_limits(13, unique) || !within_limits(1, unique, inputs)) return show_overflowing_next_list(unique);
   uint32_t t = 0;
   if (new_terms_deferred) {
     // The rows of DB01 held as bits, not written (store/held_rows.h): the next pass takes the
@@ -1253,12 +1253,13 @@ fast_outcome make_next_list_fast(int32_t made) {
     next_list.held = true;
   } else {
     note_list_rewritten();
-    for (uint32_t d = 0; d < new_terms; ++d) {
-      if (raw_word(12, d) != 0) continue;
-      set_raw_word(13, t, raw_word(10, d));
-      copy_row(4, d, 1, t);
-      ++t;
-    }
+    for (size_t w = 0; w < kept.size(); ++w)
+      for (uint64_t m = kept[w]; m != 0; m &= m - 1) {
+        const uint32_t d = uint32_t(w * 64) + uint32_t(std::countr_zero(m));
+        set_raw_word(13, t, raw_word(10, d));
+        copy_row(4, d, 1, t);
+        ++t;
+      }
   }
   raise_y_mark(12, new_terms - 1);
   raise_marks(13, unique);
