@@ -27,6 +27,8 @@
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -477,11 +479,54 @@ bool list_patterns_made = false;
 // Whether every term of that list had as many "either" cells (same_number_of_either_cells).
 bool list_patterns_uniform = false;
 
+// Words kept one after another, where a writer may first take room for some past the last
+// and then count those it wrote: it stores every word it might keep and counts only those it
+// keeps, without a branch on which (whether an input finds a partner follows no pattern a
+// predictor learns). Room is taken as a vector takes it (doubling), and not written before it
+// is used: fresh memory costs a fault per page.
+class word_list {
+ public:
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  uint64_t operator[](size_t i) const { return words_[i]; }
+  uint64_t front() const { return words_[0]; }
+  const uint64_t* begin() const { return words_.get(); }
+  const uint64_t* end() const { return words_.get() + count_; }
+  uint64_t* data() { return words_.get(); }
+  void clear() { count_ = 0; }
+  /// Empty, its memory handed back.
+  void release() {
+    words_.reset();
+    count_ = room_ = 0;
+  }
+  void push_back(uint64_t w) {
+    if (count_ == room_) grow(count_ + 1);
+    words_[count_++] = w;
+  }
+  /// Where the next n words go (room made for them); count them with add.
+  uint64_t* room_for(size_t n) {
+    if (room_ - count_ < n) grow(count_ + n);
+    return words_.get() + count_;
+  }
+  void add(size_t n) { count_ += n; }
+
+ private:
+  void grow(size_t least) {
+    const size_t room = std::max({least, 2 * room_, size_t(256)});
+    std::unique_ptr<uint64_t[]> words(new uint64_t[room]);
+    if (count_ > 0) std::memcpy(words.get(), words_.get(), count_ * sizeof(uint64_t));
+    words_ = std::move(words);
+    room_ = room;
+  }
+  std::unique_ptr<uint64_t[]> words_;
+  size_t count_ = 0, room_ = 0;
+};
+
 // The combinations of a list kept as words (k, l and a packed: in the order of the pass,
 // they are in ascending order for each k), with the highest term of any of them, up to a
 // number of them: as the walks' f, false (stop) once there are more.
 struct collect_into {
-  std::vector<uint64_t>& out;
+  word_list& out;
   int32_t& highest;
   size_t most;
   uint16_t* used;  // per term of the list, set to 1 where a combination uses it
@@ -557,8 +602,46 @@ bool each_combination_by_pattern(const std::vector<packed_term>& terms, const st
   bool all = true;
   if constexpr (std::is_same_v<F, collect_into>) {
     occasional_poll poll;
-    std::vector<uint64_t>& out = f.out;
-    for (int32_t j = 0; j < count_in && all; ++j) {
+    word_list& out = f.out;
+    if (uniform && shared == 0) {
+      // Each input at a 0 of the term has one term or none: the word of every one tried is
+      // stored, and counted where it found a term (the marks of the others go to unused).
+      uint16_t* const used = f.used;
+      uint16_t unused = 0;
+      for (int32_t j = 0; j < count_in && all; ++j) {
+        poll();
+        for (int32_t k : groups[size_t(j)]) {
+          poll();
+          uint64_t* const first = out.room_for(16);
+          uint64_t* next = first;
+          uint64_t before = 0;  // the word found last
+          bool in_order = true;
+          const uint32_t own = pattern[size_t(k)];
+          for (uint32_t free = terms[size_t(k)].zeros; free != 0;) {
+            const int32_t a = 31 - std::countl_zero(free);
+            free ^= 1u << a;
+            const uint32_t l = first_of[own + power[a]];
+            const bool found = l != no_term;
+            const uint64_t w = collect_into::word(k, int32_t(l), a);
+            *next = w;
+            next += found;
+            in_order &= !found || w > before;
+            before = found ? w : before;
+            *(found ? used + l : &unused) = 1;
+          }
+          const size_t count = size_t(next - first);
+          if (count == 0) continue;
+          used[k] = 1;
+          if (!in_order) sort_partners(first, count);
+          out.add(count);
+          if (out.size() > f.most) {
+            all = false;
+            break;
+          }
+        }
+      }
+    }
+    for (int32_t j = 0; j < count_in && all && !(uniform && shared == 0); ++j) {
       poll();
       for (int32_t k : groups[size_t(j)]) {
         poll();
@@ -663,7 +746,7 @@ struct combinations_of_list {
   std::vector<packed_term> terms;
   // Each combination in one word (terms below 2^30, inputs below 16): the kept combinations
   // of a large list take megabytes, and fresh memory costs a fault per page.
-  std::vector<uint64_t> made;
+  word_list made;
   int32_t highest = 0;  // the highest term of all of them
   // The terms' class pattern numbers, where the list was combined by them and has no
   // dont_care cells; else empty.
@@ -754,7 +837,7 @@ JOL_KEEP_LOOPS void mark_used_terms(uint16_t* marks) {
 // row 0 left to be made where they are read (deferred_term), else kept in memory; each of the
 // two terms of every combination marked in DB12 (marks); lowest: the lowest term marked.
 void make_all_new_terms(uint32_t first_row, uint16_t* marks, int32_t& lowest) {
-  const std::vector<uint64_t>& all = last_combined.made;
+  const word_list& all = last_combined.made;
   int32_t low = lowest;
   if (first_row == 0 && deferred_new_terms.empty()) {
     // Not stored (deferred_term makes each from its combination where it is read): the terms
@@ -794,7 +877,7 @@ void make_all_new_terms(uint32_t first_row, uint16_t* marks, int32_t& lowest) {
 // accessors. False, having done nothing, in any other case. (Out of line: inlined into the
 // pass, it slows the partner search around it.)
 [[gnu::noinline]] bool make_all_at_once(int32_t& made, fast_outcome& outcome) {
-  const std::vector<uint64_t>& all = last_combined.made;
+  const word_list& all = last_combined.made;
   const uint32_t inputs = uint32_t(count_in), first_row = uint32_t(made);
   // The first combination that make_combination_fast would not make.
   const uint32_t highest_term = std::min(limit_y[12], layout_y[12]);
@@ -928,7 +1011,7 @@ fast_outcome combine_pairs_fast(int32_t& made, bool listing, bool progress) {
                                                    used.data()});
     if (!all) {  // too many to keep: made as they are found
       used.clear();
-      last_combined.made = {};
+      last_combined.made.release();
       return each_combination(terms, groups, make) ? fast_outcome::done : fast_outcome::overflowed;
     }
     last_combined.inputs = count_in;
