@@ -608,6 +608,11 @@ bool each_combination_by_pattern(const std::vector<packed_term>& terms, const st
       // stored, and counted where it found a term (the marks of the others go to unused).
       uint16_t* const used = f.used;
       uint16_t unused = 0;
+      // Through pointers of their own: the call the poll makes now and then would otherwise have
+      // the compiler fetch their places again for every term.
+      const uint16_t* const term_of = first_of.data();
+      const uint32_t* const number_of = pattern.data();
+      const packed_term* const list = terms.data();
       for (int32_t j = 0; j < count_in && all; ++j) {
         poll();
         for (int32_t k : groups[size_t(j)]) {
@@ -616,11 +621,11 @@ bool each_combination_by_pattern(const std::vector<packed_term>& terms, const st
           uint64_t* next = first;
           uint64_t before = 0;  // the word found last
           bool in_order = true;
-          const uint32_t own = pattern[size_t(k)];
-          for (uint32_t free = terms[size_t(k)].zeros; free != 0;) {
+          const uint32_t own = number_of[k];
+          for (uint32_t free = list[k].zeros; free != 0;) {
             const int32_t a = 31 - std::countl_zero(free);
             free ^= 1u << a;
-            const uint32_t l = first_of[own + power[a]];
+            const uint32_t l = term_of[own + power[a]];
             const bool found = l != no_term;
             const uint64_t w = collect_into::word(k, int32_t(l), a);
             *next = w;
@@ -810,19 +815,6 @@ constexpr std::array<uint32_t, most_pattern_inputs> twice_powers_of_3 = [] {
   for (int32_t i = 0; i < most_pattern_inputs; ++i) p[size_t(i)] = 2 * power_of_3(i);
   return p;
 }();
-
-// The class pattern number of new term d, where the new terms were made at once from a
-// list combined by its class patterns (last_combined.patterns).
-inline uint32_t pattern_made_at_once(size_t d) {
-  const uint64_t w = last_combined.made[d];
-  const size_t k = size_t(w >> 34), a = size_t(w & 15);
-  return last_combined.patterns[k] + (last_combined.terms[k].zeros >> a & 1) * twice_powers_of_3[a];
-}
-// The same where the list's terms all have as many "either" cells: digit a was 0.
-inline uint32_t pattern_made_at_once_from_0(size_t d) {
-  const uint64_t w = last_combined.made[d];
-  return last_combined.patterns[size_t(w >> 34)] + twice_powers_of_3[size_t(w & 15)];
-}
 
 // DB12 (marks) given a 1 at every term of the last list combined that a combination uses.
 JOL_KEEP_LOOPS void mark_used_terms(uint16_t* marks) {
@@ -1142,20 +1134,28 @@ fast_outcome mark_duplicates_fast(int32_t made) {
         // (the repeats come in no order a predictor learns); the marks are set from them.
         static std::vector<uint64_t> repeats;
         repeats.assign(size_t(made) / 64 + 1, 0);
-        occasional_poll poll;
+        // Through pointers of their own, and the key polled between runs of new terms as often
+        // as occasional_poll would: a call in the loop would have the compiler fetch every
+        // place again for each term.
+        uint64_t* const __restrict seen_words = seen.data();
+        uint64_t* const __restrict repeat_words = repeats.data();
+        const size_t count = size_t(made);
         uint64_t these = 0;  // the bits of the 64 terms under way
-        for (int32_t d = 0; d < made; ++d) {
-          poll();
-          const uint32_t p = pattern_of(size_t(d));
-          const uint64_t bit = uint64_t(1) << (p % 64), before = seen[p / 64];
-          these |= uint64_t((before & bit) != 0) << (d % 64);
-          seen[p / 64] = before | bit;
-          if (d % 64 == 63) {
-            repeats[size_t(d) / 64] = these;
-            these = 0;
+        for (size_t start = 0; start < count; start += 4096) {
+          poll_quit_key();
+          const size_t stop = std::min(count, start + 4096);
+          for (size_t d = start; d < stop; ++d) {
+            const uint32_t p = pattern_of(d);
+            const uint64_t bit = uint64_t(1) << (p % 64), before = seen_words[p / 64];
+            these |= uint64_t((before & bit) != 0) << (d % 64);
+            seen_words[p / 64] = before | bit;
+            if (d % 64 == 63) {
+              repeat_words[d / 64] = these;
+              these = 0;
+            }
           }
         }
-        repeats[size_t(made) / 64] |= these;
+        repeat_words[count / 64] |= these;
         for (size_t w = 0; w < repeats.size(); ++w)
           for (uint64_t m = repeats[w]; m != 0; m &= m - 1) marks[w * 64 + size_t(std::countr_zero(m))] = 1;
         for (size_t w = 0; w < repeats.size(); ++w)
@@ -1179,10 +1179,23 @@ fast_outcome mark_duplicates_fast(int32_t made) {
         else
           std::fill(seen.begin(), seen.begin() + ptrdiff_t(words), 0);
       };
+      const uint64_t* const combinations = last_combined.made.begin();
+      const uint32_t* const list_numbers = last_combined.patterns.data();
+      const packed_term* const list = last_combined.terms.data();
+      // The class pattern number of new term d, where the new terms were made at once from a
+      // list combined by its class patterns: its first term's with digit a made 2 (digit a was
+      // 0 where the list's terms all have as many "either" cells).
       if (numbered && last_combined.uniform) {
-        mark_by(pattern_made_at_once_from_0);
+        mark_by([combinations, list_numbers](size_t d) {
+          const uint64_t w = combinations[d];
+          return list_numbers[w >> 34] + twice_powers_of_3[w & 15];
+        });
       } else if (numbered) {
-        mark_by(pattern_made_at_once);
+        mark_by([combinations, list_numbers, list](size_t d) {
+          const uint64_t w = combinations[d];
+          const size_t k = size_t(w >> 34), a = size_t(w & 15);
+          return list_numbers[k] + (list[k].zeros >> a & 1) * twice_powers_of_3[a];
+        });
       } else {
         numbers.resize(size_t(made));
         for (int32_t d = 0; d < made; ++d) numbers[size_t(d)] = class_pattern(term(d));
