@@ -42,6 +42,22 @@ bool scan_cells_by_character(const unsigned char* text, size_t& at, size_t n, un
 
 }  // namespace cell_scan_detail
 
+/// The first place from text[i] that holds c, or n: sixteen characters at a time where there
+/// are sixteen left (the distance to the next vector varies from row to row, and a loop of one
+/// character at a time mispredicts its end at nearly every row).
+inline size_t find_character(const unsigned char* text, size_t i, size_t n, unsigned char c) {
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi8(char(c));
+  for (; i + 16 <= n; i += 16) {
+    const uint32_t at = uint32_t(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i)), wanted)));
+    if (at != 0) return i + size_t(std::countr_zero(at));
+  }
+#endif
+  while (i < n && text[i] != c) ++i;
+  return i;
+}
+
 /// The cells of a vector part from text[at]: cell(value) for each character whose cell_of is
 /// not negative, in order, up to the closing character. True when it was met (`at` just past
 /// it); false at the end of the text (`at` == n), or when cell returned false (`at` on the

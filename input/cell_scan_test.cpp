@@ -92,3 +92,17 @@ TEST(CellScan, KnowsEveryCellCharacterOfTheReader) {
 }
 
 }  // namespace
+
+TEST(FindCharacter, FindsTheFirstOneFromWhereItStartsWithinBlocksAndPastThem) {
+  // The character at each place around the blocks of sixteen, from each start, in texts of
+  // every length up to three blocks; other characters equal to it only in their low bits.
+  for (size_t n = 0; n <= 48; ++n)
+    for (size_t place = 0; place <= n; ++place)
+      for (size_t from = 0; from <= n; from += 5) {
+        std::string text(n, char('[' ^ 0x40));
+        if (place < n) text[place] = '[';
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+        const size_t want = place < n && place >= from ? place : n;
+        ASSERT_EQ(find_character(bytes, from, n, '['), want) << "n " << n << " place " << place << " from " << from;
+      }
+}

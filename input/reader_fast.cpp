@@ -117,7 +117,7 @@ void read_into_store_fast(reading& s, const unsigned char* text, size_t n) {
         [[fallthrough]];
       case 1: case 3: {
         const unsigned char target = state == 0 ? '(' : '[';
-        while (i < n && text[i] != target) ++i;  // mostly a few characters: no call
+        i = find_character(text, i, n, target);
         if (i == n) continue;
         feed_one(text[i++]);
         continue;
@@ -125,7 +125,7 @@ void read_into_store_fast(reading& s, const unsigned char* text, size_t n) {
       case 5:
       case 7:
         // Between vectors, and between the two parts of one: only "[" counts.
-        while (i < n && text[i] != '[') ++i;
+        i = find_character(text, i, n, '[');
         if (i == n) continue;
         ++i;
         state += 1;

@@ -58,7 +58,7 @@ struct check_sink {
     current.inputs = column + 1;
     if (column < 16 && (value == 0 || value == 1)) {
       current.care |= 1u << column;
-      if (value == 1) current.value |= 1u << column;
+      current.value |= uint32_t(value == 1) << column;  // no branch: the values follow no pattern
     }
   }
   void output(uint32_t column, uint32_t, uint32_t value) {

@@ -10,7 +10,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "input/cell_scan.h"
 #include "input/reader_state.h"
@@ -32,13 +31,8 @@ void feed_vectors(reading& s, const unsigned char* text, size_t at, size_t n, Si
   int state = s.state;
   uint32_t column = s.column, vector = s.vector;
   auto wait_for_bracket = [&]() {
-    const void* p = std::memchr(text + at, '[', n - at);
-    if (p == nullptr) {
-      at = n;
-      return false;
-    }
-    at = size_t(static_cast<const unsigned char*>(p) - text);
-    return true;
+    at = find_character(text, at, n, '[');
+    return at < n;
   };
   while (at < n) {
     switch (state) {
