@@ -161,10 +161,21 @@ uint32_t last_combined_serial();
 bool last_combined_cells_are(uint32_t rows, const uint16_t* bits);
 bool last_combined_groups_are(uint32_t rows, const uint16_t* groups);
 
-// Packs rows [0, rows) of a term table; false when a cell holds no term value.
+// Packs rows [0, rows) of a term table; false when a cell holds no term value. Rows of DB01
+// held as bits (store/held_rows.h) are packed from there, and stay held.
 bool pack_rows(int table, int32_t rows, std::vector<packed_term>& out) {
   if (count_in > 16) return false;
   out.resize(size_t(rows));
+  if (table == 1 && held_list_rows() >= uint32_t(rows) && held_list_columns() == uint32_t(count_in)) {
+    const uint16_t inputs = uint16_t((1u << count_in) - 1);
+    for (int32_t r = 0; r < rows; ++r) {
+      const uint16_t* bits = held_list_row_bits(uint32_t(r));
+      const uint16_t high = bits[0], either = bits[1];
+      out[size_t(r)] = {uint16_t(high & ~either), uint16_t(~(high | either) & inputs), uint16_t(either & ~high),
+                        uint16_t(high & either)};
+    }
+    return true;
+  }
   uint32_t strange = 0;
   const uint32_t inputs = (1u << count_in) - 1;
   for (int32_t r = 0; r < rows; ++r) {
@@ -1373,12 +1384,28 @@ JOL_KEEP_LOOPS fast_outcome reload_primes_fast() {
   if (!within_limits(2, rows, inputs) || !within_limits(1, rows, inputs) || !within_limits(13, rows))
     return fast_outcome::not_taken;
   note_list_rewritten();
-  for (uint32_t u = 0; u < rows; ++u) {
-    const uint16_t* prime = raw_row(2, u);
-    copy_cells(raw_row_for_write(1, u), prime, count_in);
-    uint16_t ones = 0;
-    for (uint32_t m = 0; m < inputs; ++m) ones = uint16_t(ones + (prime[m] == 1));
-    set_raw_word(13, u, ones);
+  // Rows of term values, at most 16 cells: held as bits (store/held_rows.h), not written (the
+  // next pass packs them from there).
+  static std::vector<uint16_t> bits;
+  bits.resize(size_t(rows) * 2);
+  bool as_bits = count_in <= 16;
+  for (uint32_t u = 0; u < rows && as_bits; ++u) {
+    const cell_bits::masks k = cell_bits::of_row(raw_row(2, u), count_in);
+    as_bits = k.all_term_values(count_in);
+    bits[2 * u] = uint16_t(k.ones | k.dont_cares);
+    bits[2 * u + 1] = uint16_t(k.dashes | k.dont_cares);
+  }
+  if (as_bits) {
+    std::copy(bits.begin(), bits.end(), hold_list_rows(rows, inputs));
+    for (uint32_t u = 0; u < rows; ++u) set_raw_word(13, u, uint16_t(std::popcount(uint32_t(bits[2 * u] & ~bits[2 * u + 1]))));
+  } else {
+    for (uint32_t u = 0; u < rows; ++u) {
+      const uint16_t* prime = raw_row(2, u);
+      copy_cells(raw_row_for_write(1, u), prime, count_in);
+      uint16_t ones = 0;
+      for (uint32_t m = 0; m < inputs; ++m) ones = uint16_t(ones + (prime[m] == 1));
+      set_raw_word(13, u, ones);
+    }
   }
   raise_marks(2, rows, inputs);
   raise_marks(1, rows, inputs);
@@ -1402,7 +1429,15 @@ fast_outcome decide_fast(bool listing, int32_t& b) {
     }
   b = differing;
   if (b != 0) return fast_outcome::done;
-  for (uint32_t u = 0; u < terms_in_list; ++u) copy_row(1, u, 2, uint32_t(prime_count) + u);
+  if (held_list_rows() >= terms_in_list && held_list_columns() == inputs) {
+    // Taken from the bits the list's rows are held as (store/held_rows.h), which stay held.
+    for (uint32_t u = 0; u < terms_in_list; ++u) {
+      const uint16_t* bits = held_list_row_bits(u);
+      cell_bits::write_row(raw_row_for_write(2, uint32_t(prime_count) + u), count_in, bits[0], bits[1]);
+    }
+  } else {
+    for (uint32_t u = 0; u < terms_in_list; ++u) copy_row(1, u, 2, uint32_t(prime_count) + u);
+  }
   prime_count += term_count;
   if (term_count > 0) raise_marks(2, uint32_t(prime_count), inputs);
   if (listing) {

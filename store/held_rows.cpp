@@ -1,5 +1,6 @@
 #include "store/held_rows.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "store/access.h"
@@ -12,6 +13,11 @@ namespace {
 
 struct held {
   uint32_t rows = 0, columns = 0;
+  // Rows rows .. extent - 1 are those of longer lists held before (in the same layout and
+  // columns), which the table would hold past the last list: they stay in bits where those
+  // lists left them (each hold writes the bits of its own rows only), and are written with
+  // the rest. Mostly nothing reads them.
+  uint32_t extent = 0;
   // Where the layout that they were held in has DB01: they are written only there.
   uint16_t* base = nullptr;
   uint32_t row_words = 0;
@@ -38,12 +44,12 @@ void write_rows(uint32_t first, uint32_t end) {
 }  // namespace
 
 void write_held_list_rows() {
-  if (list_rows_held) write_rows(0, list.rows);
+  if (list_rows_held) write_rows(0, list.extent);
   forget_held_list_rows();
 }
 
 void write_held_list_row(uint32_t r) {
-  if (r >= list.rows || r == list.row_read) return;
+  if (r >= list.extent || r == list.row_read) return;
   if (++list.rows_read > most_rows_read) {
     write_held_list_rows();
     return;
@@ -53,12 +59,19 @@ void write_held_list_row(uint32_t r) {
 }
 
 uint16_t* hold_list_rows(uint32_t rows, uint32_t columns) {
-  if (list_rows_held && rows < list.rows) write_rows(rows, list.rows);
+  if (!list_rows_held) {
+    list.extent = 0;
+  } else if (columns != list.columns || list.base != layout_base[1] || list.row_words != layout_row_words[1]) {
+    // Rows of another shape (or of a layout since, which are gone): written now, if at all.
+    write_rows(rows, list.extent);
+    list.extent = 0;
+  }
   list.rows = rows;
+  list.extent = std::max(list.extent, rows);
   list.columns = columns;
   list.base = layout_base[1];
   list.row_words = layout_row_words[1];
-  list.bits.resize(size_t(rows) * 2);
+  if (list.bits.size() < size_t(list.extent) * 2) list.bits.resize(size_t(list.extent) * 2);
   list.row_read = UINT32_MAX;
   list.rows_read = 0;
   list_rows_held = rows > 0;
@@ -72,5 +85,5 @@ const uint16_t* held_list_row_bits(uint32_t r) { return list.bits.data() + 2 * s
 
 void forget_held_list_rows() {
   list_rows_held = false;
-  list.rows = 0;
+  list.rows = list.extent = 0;
 }

@@ -31,8 +31,8 @@ inline void settle_list_row(uint32_t r) {
 }
 
 /// Holds rows 0 .. rows - 1 of DB01 (columns 0 .. columns - 1, at most 16, all within the
-/// layout in force) in place of writing them: the rows held before past `rows` are written
-/// first. Returns the words to fill with their bits, two a row.
+/// layout in force) in place of writing them; the rows held before past `rows` stay held, as
+/// the table would hold them. Returns the words to fill with their bits, two a row.
 uint16_t* hold_list_rows(uint32_t rows, uint32_t columns);
 
 /// The number of rows held (0 where none is), their columns, and the bits of held row r.
