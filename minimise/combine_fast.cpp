@@ -124,6 +124,20 @@ struct repeat_rows {
     if (first < 0) first = d;
     last = d;
   }
+  // first and last found from the bits.
+  void find_ends() {
+    first = last = -1;
+    for (size_t w = 0; w < bits.size(); ++w)
+      if (bits[w] != 0) {
+        first = int32_t(w * 64) + std::countr_zero(bits[w]);
+        break;
+      }
+    for (size_t w = bits.size(); w-- > 0;)
+      if (bits[w] != 0) {
+        last = int32_t(w * 64) + 63 - std::countl_zero(bits[w]);
+        break;
+      }
+  }
   // Each row, ascending, to f.
   template <typename F>
   void each(F f) const {
@@ -161,25 +175,24 @@ uint32_t last_combined_serial();
 bool last_combined_cells_are(uint32_t rows, const uint16_t* bits);
 bool last_combined_groups_are(uint32_t rows, const uint16_t* groups);
 
+// Whether rows 0 .. rows - 1 of the working list (DB01) are held as bits, of the list's
+// columns (store/held_rows.h): then they are read from there, and stay held.
+bool list_rows_held_as_bits(uint32_t rows) {
+  return held_list_rows() >= rows && held_list_columns() == uint32_t(count_in);
+}
+
 // Packs rows [0, rows) of a term table; false when a cell holds no term value. Rows of DB01
-// held as bits (store/held_rows.h) are packed from there, and stay held.
+// held as bits are packed from there.
 bool pack_rows(int table, int32_t rows, std::vector<packed_term>& out) {
   if (count_in > 16) return false;
   out.resize(size_t(rows));
-  if (table == 1 && held_list_rows() >= uint32_t(rows) && held_list_columns() == uint32_t(count_in)) {
-    const uint16_t inputs = uint16_t((1u << count_in) - 1);
-    for (int32_t r = 0; r < rows; ++r) {
-      const uint16_t* bits = held_list_row_bits(uint32_t(r));
-      const uint16_t high = bits[0], either = bits[1];
-      out[size_t(r)] = {uint16_t(high & ~either), uint16_t(~(high | either) & inputs), uint16_t(either & ~high),
-                        uint16_t(high & either)};
-    }
-    return true;
-  }
+  const bool held = table == 1 && list_rows_held_as_bits(uint32_t(rows));
   uint32_t strange = 0;
   const uint32_t inputs = (1u << count_in) - 1;
   for (int32_t r = 0; r < rows; ++r) {
-    const cell_bits::masks k = cell_bits::of_row(raw_row(table, uint32_t(r)), count_in);
+    const uint16_t* bits = held ? held_list_row_bits(uint32_t(r)) : nullptr;
+    const cell_bits::masks k = held ? cell_bits::of_bits(bits[0], bits[1], count_in)
+                                    : cell_bits::of_row(raw_row(table, uint32_t(r)), count_in);
     strange |= (k.ones | k.zeros | k.dashes | k.dont_cares) ^ inputs;
     out[size_t(r)] = {uint16_t(k.ones), uint16_t(k.zeros), uint16_t(k.dashes), uint16_t(k.dont_cares)};
   }
@@ -1042,6 +1055,21 @@ fast_outcome combine_pairs_fast(int32_t& made, bool listing, bool progress) {
   return fast_outcome::done;
 }
 
+namespace {
+
+// Row u of the working list copied to row p of the primes (DB02): from its bits where the
+// list is held as bits (list_rows_held_as_bits), and it stays held; else from DB01.
+void copy_list_row_to_primes(bool held, uint32_t u, uint32_t p) {
+  if (!held) {
+    copy_row(1, u, 2, p);
+    return;
+  }
+  const uint16_t* bits = held_list_row_bits(u);
+  cell_bits::write_row(raw_row_for_write(2, p), count_in, bits[0], bits[1]);
+}
+
+}  // namespace
+
 fast_outcome carry_over_fast() {
   if (overflow_flag) return fast_outcome::not_taken;
   if (term_count <= 0) return fast_outcome::done;
@@ -1050,17 +1078,9 @@ fast_outcome carry_over_fast() {
   int32_t kept = 0;
   for (uint32_t u = 0; u < terms_in_list; ++u) kept += raw_word(12, u) == 0;
   if (!within_limits(2, uint32_t(prime_count + kept), inputs)) return fast_outcome::not_taken;
-  // The list's rows held as bits (store/held_rows.h) are taken from there.
-  if (held_list_rows() >= terms_in_list && held_list_columns() == inputs) {
-    for (uint32_t u = 0; u < terms_in_list; ++u)
-      if (raw_word(12, u) == 0) {
-        const uint16_t* bits = held_list_row_bits(u);
-        cell_bits::write_row(raw_row_for_write(2, uint32_t(prime_count++)), count_in, bits[0], bits[1]);
-      }
-  } else {
-    for (uint32_t u = 0; u < terms_in_list; ++u)
-      if (raw_word(12, u) == 0) copy_row(1, u, 2, uint32_t(prime_count++));
-  }
+  const bool held = list_rows_held_as_bits(terms_in_list);
+  for (uint32_t u = 0; u < terms_in_list; ++u)
+    if (raw_word(12, u) == 0) copy_list_row_to_primes(held, u, uint32_t(prime_count++));
   raise_y_mark(12, terms_in_list - 1);
   if (kept > 0) raise_marks(2, uint32_t(prime_count), inputs);
   return fast_outcome::done;
@@ -1107,10 +1127,7 @@ fast_outcome mark_duplicates_fast(int32_t made) {
     raise_y_mark(12, uint32_t(made - 1));  // the first scan reads every mark
     return fast_outcome::done;
   }
-  if (recording)
-    deferred_repeats.begin(made);
-  else
-    deferred_repeats.clear();
+  deferred_repeats.clear();
   int32_t first_repeat = -1, last_repeat = -1;
   auto mark_repeat = [&](int32_t d) {
     marks[d] = 1;
@@ -1143,13 +1160,13 @@ fast_outcome mark_duplicates_fast(int32_t made) {
       auto mark_by = [&](auto pattern_of) {
         // A bit per new term where it repeats one before it, found without a branch on each
         // (the repeats come in no order a predictor learns); the marks are set from them.
-        static std::vector<uint64_t> repeats;
-        repeats.assign(size_t(made) / 64 + 1, 0);
+        static repeat_rows found;
+        found.bits.assign(size_t(made) / 64 + 1, 0);
         // Through pointers of their own, and the key polled between runs of new terms as often
         // as occasional_poll would: a call in the loop would have the compiler fetch every
         // place again for each term.
         uint64_t* const __restrict seen_words = seen.data();
-        uint64_t* const __restrict repeat_words = repeats.data();
+        uint64_t* const __restrict repeat_words = found.bits.data();
         const size_t count = size_t(made);
         uint64_t these = 0;  // the bits of the 64 terms under way
         for (size_t start = 0; start < count; start += 4096) {
@@ -1167,23 +1184,11 @@ fast_outcome mark_duplicates_fast(int32_t made) {
           }
         }
         repeat_words[count / 64] |= these;
-        for (size_t w = 0; w < repeats.size(); ++w)
-          for (uint64_t m = repeats[w]; m != 0; m &= m - 1) marks[w * 64 + size_t(std::countr_zero(m))] = 1;
-        for (size_t w = 0; w < repeats.size(); ++w)
-          if (repeats[w] != 0) {
-            first_repeat = int32_t(w * 64) + std::countr_zero(repeats[w]);
-            break;
-          }
-        for (size_t w = repeats.size(); w-- > 0;)
-          if (repeats[w] != 0) {
-            last_repeat = int32_t(w * 64) + 63 - std::countl_zero(repeats[w]);
-            break;
-          }
-        if (recording) {
-          deferred_repeats.bits.swap(repeats);
-          deferred_repeats.first = first_repeat;
-          deferred_repeats.last = last_repeat;
-        }
+        found.each([marks](int32_t d) { marks[d] = 1; });
+        found.find_ends();
+        first_repeat = found.first;
+        last_repeat = found.last;
+        if (recording) std::swap(deferred_repeats, found);
         // Cleared again: word by word where there are fewer new terms than words of bits.
         if (size_t(made) < words)
           for (int32_t d = 0; d < made; ++d) seen[pattern_of(size_t(d)) / 64] = 0;
@@ -1216,6 +1221,7 @@ fast_outcome mark_duplicates_fast(int32_t made) {
       return fast_outcome::done;
     }
   }
+  if (recording) deferred_repeats.begin(made);  // the repeats kept as they are found (mark_repeat)
   // Equal terms have the same 1s: a term can repeat only one with as many 1s. The pass makes
   // its new terms group after group, so each run of terms with as many 1s is looked up among
   // itself, in a table a run's size (all in one table should a count of 1s come back after
@@ -1392,8 +1398,8 @@ JOL_KEEP_LOOPS fast_outcome reload_primes_fast() {
   for (uint32_t u = 0; u < rows && as_bits; ++u) {
     const cell_bits::masks k = cell_bits::of_row(raw_row(2, u), count_in);
     as_bits = k.all_term_values(count_in);
-    bits[2 * u] = uint16_t(k.ones | k.dont_cares);
-    bits[2 * u + 1] = uint16_t(k.dashes | k.dont_cares);
+    bits[2 * u] = k.high();
+    bits[2 * u + 1] = k.either();
   }
   if (as_bits) {
     std::copy(bits.begin(), bits.end(), hold_list_rows(rows, inputs));
@@ -1429,15 +1435,8 @@ fast_outcome decide_fast(bool listing, int32_t& b) {
     }
   b = differing;
   if (b != 0) return fast_outcome::done;
-  if (held_list_rows() >= terms_in_list && held_list_columns() == inputs) {
-    // Taken from the bits the list's rows are held as (store/held_rows.h), which stay held.
-    for (uint32_t u = 0; u < terms_in_list; ++u) {
-      const uint16_t* bits = held_list_row_bits(u);
-      cell_bits::write_row(raw_row_for_write(2, uint32_t(prime_count) + u), count_in, bits[0], bits[1]);
-    }
-  } else {
-    for (uint32_t u = 0; u < terms_in_list; ++u) copy_row(1, u, 2, uint32_t(prime_count) + u);
-  }
+  const bool held = list_rows_held_as_bits(terms_in_list);
+  for (uint32_t u = 0; u < terms_in_list; ++u) copy_list_row_to_primes(held, u, uint32_t(prime_count) + u);
   prime_count += term_count;
   if (term_count > 0) raise_marks(2, uint32_t(prime_count), inputs);
   if (listing) {

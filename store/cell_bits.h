@@ -21,7 +21,16 @@ struct masks {
   uint32_t ones = 0, zeros = 0, dashes = 0, dont_cares = 0;
   /// Whether every one of the row's n cells holds one of the four values.
   bool all_term_values(int32_t n) const { return (ones | zeros | dashes | dont_cares) == (1u << n) - 1; }
+  /// The cells' two bits: "high" (1 or dont_care) and "either" (dash or dont_care).
+  uint16_t high() const { return uint16_t(ones | dont_cares); }
+  uint16_t either() const { return uint16_t(dashes | dont_cares); }
 };
+
+/// The masks of a row of n cells (at most 16) of term values from their two bits.
+inline masks of_bits(uint32_t high, uint32_t either, int32_t n) {
+  const uint32_t cells = (1u << n) - 1;
+  return {high & ~either & cells, ~(high | either) & cells, either & ~high & cells, high & either & cells};
+}
 
 #if defined(__SSE2__)
 inline __m128i load_eight(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }

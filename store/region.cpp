@@ -52,8 +52,8 @@ bool copy_as_bits(const word_runs& runs, std::vector<uint16_t>& words) {
       words.clear();
       return false;
     }
-    to[0] = uint16_t(k.ones | k.dont_cares);
-    to[1] = uint16_t(k.dashes | k.dont_cares);
+    to[0] = k.high();
+    to[1] = k.either();
   }
   return true;
 }
